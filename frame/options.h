@@ -3,6 +3,7 @@
 // resolves the theme and the render mode and applies the design.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,13 @@ struct VnOptions {
   int width = 0;                   // --geometry; 0: the application's default
   int height = 0;
   bool fullscreen = false;
-  std::string screenshot;          // non-empty: capture the window and exit
-  int verbosity = 0;               // 1 --verbose, -1 --quiet
-  std::string logging;             // non-empty: CSV log file
-  double interval = 5.0;           // seconds between log samples
-  std::string render_mode;         // verbatim --render-mode text
+  std::string screenshot;   // non-empty: capture the window and exit
+  int verbosity = 0;        // 1 --verbose, -1 --quiet
+  std::string logging;      // non-empty: CSV log file
+  double interval = 5.0;    // seconds between log samples
+  std::string render_mode;  // verbatim --render-mode text
   bool prerender = false;
-  std::vector<std::string> rest;   // arguments left for the application, in order
+  std::vector<std::string> rest;  // arguments left for the application, in order
 };
 
 extern VnOptions g_opts;
@@ -28,6 +29,13 @@ extern VnOptions g_opts;
 int vn_options_parse(int argc, char** argv, const char* app, const char* version,
                      const char* usage_line, const std::vector<std::string>& app_options,
                      const std::vector<std::string>& log_fields, VnOptions& out);
+
+// vn_options_parse with its printing sent to `out_stream` (help, version, theme list)
+// and `err_stream` (errors) instead of stdout and stderr.
+int vn_options_parse_streams(std::FILE* out_stream, std::FILE* err_stream, int argc, char** argv,
+                             const char* app, const char* version, const char* usage_line,
+                             const std::vector<std::string>& app_options,
+                             const std::vector<std::string>& log_fields, VnOptions& out);
 
 // The complete usage text, ending in a newline.
 std::string vn_options_usage(const char* app, const char* usage_line,

@@ -14,7 +14,7 @@ struct VnColor {
 };
 
 struct VnTheme {
-  const char* key;          // --theme / VANTLE_THEME name
+  const char* key;  // --theme / VANTLE_THEME name
   const char* title;
   const char* description;  // shown in the theme list
   bool dark;                // "dark" or "light" in the list; picks the shadow strength
@@ -54,14 +54,14 @@ struct Design {
   double radius_factor_large = 1.1;  // controls with height >= 90 or width >= 300
   double radius_factor_small = 0.5;
   double pad_factor = 0.9;
-  int base_size = 16;                // lower bound of the size basis
+  int base_size = 16;  // lower bound of the size basis
   int card_border_width = 1;
   int shadow_offset = 6;
   int shadow_blur = 16;
   double shadow_alpha = 0.45;
   double top_lighten = 0.07;
   double bottom_darken = 0.05;
-  Srgb bg{13, 17, 23};               // painted under a card when the screen can't be read
+  Srgb bg{13, 17, 23};  // painted under a card when the screen can't be read
 };
 
 Design& design_ref();

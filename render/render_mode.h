@@ -11,6 +11,12 @@ enum RenderMode {
   kRenderRetained = 2,   // copy back the whole window
 };
 
+// The process-wide mode. The first call reads VANTLE_RENDER_MODE; later calls return
+// the same reference without looking at the environment again.
 int& render_mode_state();
+
+// "immediate" and "dirty" (exactly) name their modes; null and every other text,
+// "retained" and "prerender" included, give retained.
+int render_mode_from_text(const char* text);
 
 }  // namespace xf
