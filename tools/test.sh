@@ -62,7 +62,11 @@ start_wine() {
 
 run_ctest() {  # run_ctest <preset>
   echo "== test $1"
-  TARNSCAN_RESULTS_DIR="$results/$1" GTEST_OUTPUT="xml:$results/$1/" \
+  local xml="xml:$results/$1/"
+  # NOTE: a Windows program takes "/dir/" as relative to its current folder; Wine maps
+  # the Unix root to drive Z:, so it gets the folder in Windows form.
+  [ "$1" = windows ] && xml="xml:Z:$(printf '%s' "$results/$1/" | tr / '\\')"
+  TARNSCAN_RESULTS_DIR="$results/$1" GTEST_OUTPUT="$xml" \
     ctest --test-dir "build/$1" -j"$jobs" --output-on-failure --no-tests=error \
     >"$results/$1-ctest.log" 2>&1
   local rc=$?
