@@ -1,0 +1,117 @@
+// The companion thread and its start-up: wake pipe, log, signal handlers, then a loop
+// that writes a "sample" row every interval, takes the screenshot 2 s after start and
+// ends the process once a stop signal has been seen.
+#include "frame/companion.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "frame/csv_log.h"
+#include "frame/options.h"
+#include "frame/screenshot.h"
+
+static_assert(std::atomic<std::int32_t>::is_always_lock_free,
+              "the stop flag is written from a signal handler");
+
+std::atomic<std::int32_t> g_vn_stop{0};
+int g_vn_wait[2] = {-1, -1};
+
+namespace {
+
+constexpr double kSettleSeconds = 2.0;  // screenshot delay after the thread starts
+constexpr double kIdleSeconds = 3600.0;
+constexpr int kMaxTimeoutMs = 2147483647;
+constexpr double kMaxTimeoutSeconds = 2147483.0;
+
+// SIGTERM and SIGINT: the flag and one byte, nothing else.
+void on_stop_signal(int) {
+  g_vn_stop.store(1);
+  vn_wake_poke();
+}
+
+// Time until the earliest pending deadline (the settle time of a screenshot run, the
+// next sample); an hour when nothing is pending or `next` is negative.
+double wait_seconds(bool shot, bool sampling, double next, double el) {
+  if (sampling && next < 0) return kIdleSeconds;
+  if (shot && sampling) return (next < kSettleSeconds ? next : kSettleSeconds) - el;
+  if (shot) return kSettleSeconds - el;
+  if (sampling) return next - el;
+  return kIdleSeconds;
+}
+
+void write_sample() {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  g_logger.log(vn_log_values(), "sample");
+}
+
+[[noreturn]] void finish(int status) {
+  vn_close_logger();
+  std::_Exit(status);
+}
+
+[[noreturn]] void take_screenshot(Display* display, Window window) {
+  std::string err;
+  XLockDisplay(display);
+  bool ok = vn_screenshot_window(display, window, 0, 0, g_opts.screenshot, err);
+  XUnlockDisplay(display);
+  if (!ok) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    finish(1);
+  }
+  if (g_opts.verbosity >= 0)
+    std::fprintf(stderr, "screenshot written to %s\n", g_opts.screenshot.c_str());
+  finish(0);
+}
+
+}  // namespace
+
+int vn_wake_timeout_ms(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > kMaxTimeoutSeconds) return kMaxTimeoutMs;
+  return static_cast<int>(seconds * 1000) + 1;
+}
+
+void vn_start_common(Display* display, Window window) {
+  if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
+  int fds[2];
+  if (vn_wake_pipe_create(fds)) {
+    g_vn_wait[0] = fds[0];
+    g_vn_wait[1] = fds[1];
+  }
+  if (!g_opts.logging.empty()) vn_open_log_or_exit();
+  std::signal(SIGTERM, on_stop_signal);
+  std::signal(SIGINT, on_stop_signal);
+  std::thread(vn_common_thread, display, window).detach();
+}
+
+void vn_common_thread(Display* display, Window window) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  const bool shot = !g_opts.screenshot.empty();
+  const bool sampling = !g_opts.logging.empty();
+  const double interval = g_opts.interval;
+  double next = 0;
+  if (sampling) {
+    write_sample();
+    next = interval;
+  }
+  for (;;) {
+    if (g_vn_stop.load()) finish(0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
+    double el = static_cast<double>(ms.count()) / 1000.0;
+    if (shot && el >= kSettleSeconds) take_screenshot(display, window);
+    if (sampling && el >= next) {
+      write_sample();
+      next += interval;
+      // Behind schedule (a stalled machine): restart from now instead of a burst of rows.
+      if (el >= next) next = el + interval;
+    }
+    double wait = wait_seconds(shot, sampling, next, el);
+    if (wait > 0) vn_wait_for_signal(wait);
+  }
+}

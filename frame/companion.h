@@ -1,0 +1,38 @@
+// The companion thread of a GUI run with --logging or --screenshot: it samples the CSV
+// log on schedule, captures the window once it has settled, and ends the process
+// cleanly when SIGTERM or SIGINT arrives. Start reading at vn_start_common.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdint>
+
+// 1 once SIGTERM or SIGINT arrived (set by the signal handlers only).
+extern std::atomic<std::int32_t> g_vn_stop;
+// The wake-up pipe: [0] read end (watched by the thread), [1] write end (written by the
+// handlers); -1 while there is no pipe.
+extern int g_vn_wait[2];
+
+// Called once by the GUI right after creating `window`, before it is mapped. Does
+// nothing unless g_opts.logging or g_opts.screenshot is set; otherwise creates the wake
+// pipe, opens the log (exit status 2 on refusal), installs the handlers and starts the
+// detached thread.
+void vn_start_common(Display* display, Window window);
+
+// The thread body: samples, screenshots and stop handling; ends the process with
+// _exit (0 after a stop signal or a written screenshot, 1 after a failed one).
+[[noreturn]] void vn_common_thread(Display* display, Window window);
+
+// ---- the wake-up pipe, one body per platform (wake_posix.cc, wake_win32.cc)
+
+// Creates the pipe into fds (raw bytes, 4096-byte buffer where the platform takes one).
+bool vn_wake_pipe_create(int fds[2]);
+// Writes one byte of value 1 to g_vn_wait[1] when it is open; safe in a signal handler.
+void vn_wake_poke();
+// The wait's timeout in milliseconds: 0 when nothing is left, 2147483647 past 2147483 s,
+// else the time left * 1000 truncated, plus 1.
+int vn_wake_timeout_ms(double seconds);
+// Waits up to `seconds` or until the read end of the wake pipe is readable; without a
+// pipe sleeps in 5 ms steps. Returns early on nothing else but may return early.
+void vn_wait_for_signal(double seconds);

@@ -1,0 +1,147 @@
+// The CSV event log: header check on open, rows, the one-time shutdown row, the sampled
+// root file-system values and the parent-directory helper shared with the PNG writer.
+// The platform parts (disk query, mkdir) live in disk_posix.cc and disk_win32.cc.
+#include "frame/csv_log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frame/options.h"
+
+const std::vector<std::string> kVnLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
+
+VnCsvLogger g_logger;
+std::mutex g_log_mu;
+
+namespace {
+
+constexpr std::uint64_t kBlock = 4096;
+
+// The first line of `path`, without trailing "\r"/"\n". False when the file cannot be
+// opened for reading or is empty.
+bool read_first_line(const std::string& path, std::string& line) {
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (!in) return false;
+  char buf[4096];
+  bool got = std::fgets(buf, sizeof buf, in) != nullptr;
+  std::fclose(in);
+  if (!got) return false;
+  line = buf;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the logger
+
+VnCsvLogger::~VnCsvLogger() {
+  close();
+}
+
+bool VnCsvLogger::open(const std::string& path, const std::string& app_name,
+                       const std::vector<std::string>& field_names, std::string& err) {
+  app = app_name;
+  fields = field_names;
+  vn_make_parent_dirs(path);
+  bool has_header = false;
+  std::string first;
+  if (read_first_line(path, first)) {
+    if (first != header()) {
+      err = "logging file " + path + " exists with different header '" + first + "', expected '" +
+            header() + "'; refusing to append/truncate";
+      return false;
+    }
+    has_header = true;
+  }
+  std::FILE* out = std::fopen(path.c_str(), "a");
+  if (!out) {
+    err = "cannot open logging file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  fp = out;
+  closed = false;
+  if (!has_header) {
+    std::fprintf(fp, "%s\n", header().c_str());
+    std::fflush(fp);
+  }
+  return true;
+}
+
+std::string VnCsvLogger::header() const {
+  std::string h = "timestamp,app,event";
+  for (const std::string& f : fields) h += "," + f;
+  return h;
+}
+
+void VnCsvLogger::log(const std::vector<std::string>& values, const char* event) {
+  if (!fp) return;
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  // NOTE: gmtime's static buffer is safe here: every row is written under g_log_mu.
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  std::fprintf(fp, "%s,%s,%s", stamp, app.c_str(), event);
+  for (size_t i = 0; i < fields.size(); ++i)
+    std::fprintf(fp, ",%s", i < values.size() ? values[i].c_str() : "");
+  std::fputc('\n', fp);
+  std::fflush(fp);
+}
+
+void VnCsvLogger::close() {
+  if (!fp || closed) return;
+  log({}, "shutdown");
+  std::fclose(fp);
+  fp = nullptr;
+  closed = true;
+}
+
+void vn_close_logger() {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  g_logger.close();
+}
+
+// ---------------------------------------------------------------- sampled values
+
+std::vector<std::string> vn_log_values_with(VnDiskQuery query) {
+  VnDiskSpace d;
+  if (!query(d)) return {"0", "0"};
+  std::uint64_t avail_blocks = d.avail / kBlock;
+  std::uint64_t total_blocks = d.total / kBlock;
+  std::uint64_t free_blocks = d.free / kBlock;
+  // A query reporting more free than total space would wrap; count it as nothing used.
+  std::uint64_t used_blocks = total_blocks >= free_blocks ? total_blocks - free_blocks : 0;
+  return {std::to_string(avail_blocks * kBlock), std::to_string(used_blocks * kBlock)};
+}
+
+std::vector<std::string> vn_log_values() {
+  return vn_log_values_with(vn_disk_query_root);
+}
+
+// ---------------------------------------------------------------- directories
+
+void vn_make_parent_dirs(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  std::string prefix;
+  for (size_t i = 0; i <= slash; ++i) {
+    if (i == slash || path[i] == '/') {
+      if (!prefix.empty() && prefix != ".") vn_mkdir_one(prefix);
+      prefix += '/';
+    } else {
+      prefix += path[i];
+    }
+  }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void vn_open_log_or_exit() {
+  std::string err;
+  if (!g_logger.open(g_opts.logging, "tarnscan", kVnLogFields, err)) {
+    std::fprintf(stderr, "error: %s\n", err.c_str());
+    std::exit(2);
+  }
+  std::atexit(vn_close_logger);
+}

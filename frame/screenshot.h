@@ -1,0 +1,14 @@
+// Captures a window through Xlib and writes it as a PNG file (frame/png.h). Used by the
+// companion thread, which holds the display lock around the call.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+// Captures `window` up to three times, 300 ms apart, until the image is not entirely
+// black, and writes it to `path`. `width`/`height` are used only when the window's
+// attributes cannot be read. False with `err`: "XGetImage failed", "screenshot is solid
+// black after retries" or the PNG writer's reason. Prints nothing.
+bool vn_screenshot_window(Display* display, Window window, int width, int height,
+                          const std::string& path, std::string& err);
