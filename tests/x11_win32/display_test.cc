@@ -1,0 +1,370 @@
+// Display, drawable table, windows and atoms of the Xlib subset: XID numbering and its
+// restart after XCloseDisplay, the screen functions, window state and geometry, backing
+// store resizing, and what every call answers for an identifier that names nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "tests/x11_win32/x11_fixture.h"
+
+namespace {
+
+// An atom name no other test has interned.
+std::string fresh_name(const char* tag) {
+  static int n = 0;
+  return std::string("TEST_ATOM_") + tag + std::to_string(n++);
+}
+
+}  // namespace
+
+TEST_F(DisplayTest, XidsStartAtRootAndFollowCreationOrder) {
+  EXPECT_EQ(XOpenDisplay(nullptr), display_);
+  EXPECT_EQ(XOpenDisplay("ignored:9"), display_);
+  EXPECT_EQ(g_drawables.size(), 1u);
+  EXPECT_TRUE(drawable_find(1)->is_root);
+  EXPECT_EQ(VNXRootWindow(display_, 0), 1u);
+
+  EXPECT_EQ(XCreateSimpleWindow(display_, 1, 0, 0, 0, 10, 0, 0, 0), 0u);
+  EXPECT_EQ(XCreateSimpleWindow(display_, 1, 0, 0, 10, 0, 0, 0, 0), 0u);
+  EXPECT_EQ(g_drawables.size(), 1u);
+  EXPECT_EQ(XCreateSimpleWindow(display_, 1, 0, 0, 10, 10, 0, 0, 0), 2u);
+  EXPECT_EQ(XCreatePixmap(display_, 1, 4, 4, 32), 3u);
+}
+
+TEST_F(DisplayTest, CloseReleasesAndReopenRestartsNumbering) {
+  Atom atom = XInternAtom(display_, fresh_name("keep").c_str(), False);
+  ASSERT_EQ(XCreateSimpleWindow(display_, 1, 0, 0, 10, 10, 0, 0, 0), 2u);
+  XLoadQueryFont(display_, "fixed");
+  ASSERT_NE(VNXDefaultGC(display_, 0), nullptr);
+  HWND hwnd = drawable_find(2)->hwnd;
+  EXPECT_EQ(XCloseDisplay(display_), 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(VNXDefaultGC(nullptr, 0), nullptr);
+  EXPECT_EQ(g_display, nullptr);
+  EXPECT_TRUE(g_drawables.empty());
+  EXPECT_TRUE(g_gcs.empty());
+  EXPECT_TRUE(g_fonts.empty());
+
+  // A null display opens one first.
+  EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 2u);
+  display_ = g_display;
+  ASSERT_NE(display_, nullptr);
+  EXPECT_NE(VNXDefaultGC(display_, 0), nullptr);
+  char* text = XGetAtomName(display_, atom);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(XInternAtom(display_, text, True), atom);
+  XFree(text);
+}
+
+TEST_F(DisplayTest, ScreenFunctions) {
+  EXPECT_EQ(VNXDefaultScreen(display_), 0);
+  EXPECT_EQ(VNXBlackPixel(display_, 0), 0u);
+  EXPECT_EQ(VNXWhitePixel(display_, 0), 0xffffffu);
+  EXPECT_EQ(VNXDefaultDepth(display_, 0), 32);
+  EXPECT_EQ(VNXDefaultColormap(display_, 0), 1u);
+  EXPECT_EQ(VNXDisplayWidth(display_, 0), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(VNXDisplayHeight(display_, 0), GetSystemMetrics(SM_CYSCREEN));
+  Visual* v = VNXDefaultVisual(display_, 0);
+  EXPECT_EQ(static_cast<void*>(v), static_cast<void*>(display_));
+  EXPECT_EQ(v->visualid, 0x21u);
+  EXPECT_EQ(v->c_class, TrueColor);
+  EXPECT_EQ(v->red_mask, 0xff0000u);
+  EXPECT_EQ(v->blue_mask, 0xffu);
+  EXPECT_EQ(v->map_entries, 256);
+  EXPECT_EQ(drawable_find(1)->width, GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST_F(DisplayTest, RequestsExtensionsAndLock) {
+  EXPECT_EQ(XNextRequest(nullptr), 0u);
+  unsigned long before = XNextRequest(display_);
+  XFlush(display_);
+  EXPECT_EQ(XNextRequest(display_), before + 2);
+  int major = 7, event = 7, error = 7;
+  EXPECT_EQ(XQueryExtension(display_, "RENDER", &major, &event, &error), False);
+  EXPECT_EQ(major + event + error, 0);
+  EXPECT_EQ(XQueryExtension(display_, "RENDER", nullptr, nullptr, nullptr), False);
+  EXPECT_EQ(XInitThreads(), 1);
+  EXPECT_EQ(XLockDisplay(display_), 0);
+  EXPECT_EQ(XLockDisplay(display_), 0);  // nests on one thread
+  EXPECT_EQ(XSync(display_, False), 0);
+  EXPECT_EQ(XUnlockDisplay(display_), 0);
+  XClearArea(display_, 1, 0, 0, 1, 1, True);
+  EXPECT_EQ(XSync(display_, False), 0);
+  EXPECT_EQ(display_->queue.size(), 1u);
+  EXPECT_EQ(XSync(display_, True), 0);
+  EXPECT_TRUE(display_->queue.empty());
+  EXPECT_EQ(XUnlockDisplay(display_), 0);
+}
+
+TEST_F(DisplayTest, AtomsNumberFromHundredAndNameCopies) {
+  Atom first = XInternAtom(display_, fresh_name("a").c_str(), False);
+  EXPECT_EQ(g_atom_names.begin()->first, 100u);  // the process's first atom
+  std::string unknown = fresh_name("unknown");
+  EXPECT_EQ(XInternAtom(display_, unknown.c_str(), True), None);
+  std::string second = fresh_name("b");
+  EXPECT_EQ(XInternAtom(display_, second.c_str(), False), first + 1);
+  EXPECT_EQ(XInternAtom(display_, second.c_str(), False), first + 1);
+  EXPECT_EQ(XInternAtom(display_, second.c_str(), True), first + 1);
+
+  char* a = XGetAtomName(display_, first + 1);
+  char* b = XGetAtomName(display_, first + 1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_STREQ(a, second.c_str());
+  a[0] = 'X';
+  EXPECT_STREQ(b, second.c_str());
+  EXPECT_EQ(XFree(a), 1);
+  XFree(b);
+  EXPECT_EQ(XGetAtomName(display_, first + 2), nullptr);
+  EXPECT_EQ(XGetAtomName(display_, 99), nullptr);
+}
+
+TEST_F(DisplayTest, WindowStartsHiddenFilledAndMapStateFollows) {
+  Window w = XCreateSimpleWindow(display_, 1, 30, 40, 64, 48, 1, 0, 0x336699);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  EXPECT_EQ(x11_test_pixel(w, 0, 0), 0x336699u);
+  EXPECT_EQ(x11_test_pixel(w, 63, 47), 0x336699u);
+  EXPECT_FALSE(IsWindowVisible(drawable_find(w)->hwnd));
+
+  XWindowAttributes a;
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
+  EXPECT_EQ(a.width, 64);
+  EXPECT_EQ(a.height, 48);
+  EXPECT_EQ(a.depth, 32);
+  EXPECT_EQ(a.map_state, IsUnmapped);
+  EXPECT_EQ(a.root, 1u);
+  EXPECT_EQ(a.visual, VNXDefaultVisual(display_, 0));
+  RECT outer;
+  GetWindowRect(drawable_find(w)->hwnd, &outer);
+  EXPECT_EQ(a.x, outer.left);
+  EXPECT_EQ(a.y, outer.top);
+
+  XSelectInput(display_, w, ExposureMask | StructureNotifyMask);
+  display_->queue.clear();
+  EXPECT_EQ(XMapWindow(display_, w), 1);
+  EXPECT_TRUE(IsWindowVisible(drawable_find(w)->hwnd));
+  bool exposed = false;  // UpdateWindow paints at once
+  for (const XEvent& e : display_->queue) exposed |= e.type == Expose && e.xexpose.window == w;
+  EXPECT_TRUE(exposed);
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_EQ(a.your_event_mask, ExposureMask | StructureNotifyMask);
+  EXPECT_EQ(XUnmapWindow(display_, w), 1);
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
+  EXPECT_EQ(a.map_state, IsUnmapped);
+
+  EXPECT_EQ(XMoveWindow(display_, w, 70, 80), 1);
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
+  EXPECT_EQ(a.x, 70);
+  EXPECT_EQ(a.y, 80);
+
+  EXPECT_EQ(XStoreName(display_, w, "d\xc3\xa9j\xc3\xa0"), 1);
+  wchar_t title[16] = {};
+  GetWindowTextW(drawable_find(w)->hwnd, title, 16);
+  EXPECT_STREQ(title, L"d\u00e9j\u00e0");
+}
+
+// NOTE: Windows keeps a top-level window at least its minimum tracking size wide, and a
+// resize below that reaches WM_SIZE clamped; the sizes here stay above it.
+TEST_F(DisplayTest, CloseRequestCarriesTheRegisteredProtocol) {
+  Window w = XCreateSimpleWindow(display_, 1, 0, 0, 200, 150, 0, 0, 0);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  Atom protocols[2] = {XInternAtom(display_, "WM_DELETE_WINDOW", False),
+                       XInternAtom(display_, fresh_name("other").c_str(), False)};
+  EXPECT_EQ(XSetWMProtocols(display_, w, protocols, 2), 1);
+  EXPECT_EQ(drawable_find(w)->delete_atom, protocols[0]);
+  display_->queue.clear();
+  HWND hwnd = drawable_find(w)->hwnd;
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(hwnd));  // closing is the client's decision
+  ASSERT_EQ(display_->queue.size(), 1u);
+  const XClientMessageEvent& e = display_->queue.front().xclient;
+  EXPECT_EQ(e.type, ClientMessage);
+  EXPECT_EQ(e.window, w);
+  EXPECT_EQ(e.message_type, XInternAtom(display_, "WM_PROTOCOLS", True));
+  EXPECT_EQ(e.format, 32);
+  EXPECT_EQ(Atom(e.data.l[0]), protocols[0]);
+}
+
+TEST_F(DisplayTest, FlushCopiesMappedStoresToTheScreen) {
+  Window w = XCreateSimpleWindow(display_, 1, 0, 0, 200, 150, 0, 0, 0x0000ff);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  XMapWindow(display_, w);
+  GC gc = VNXDefaultGC(display_, 0);
+  XSetForeground(display_, gc, 0xff0000);
+  XFillRectangle(display_, w, gc, 0, 0, 10, 10);
+  HWND hwnd = drawable_find(w)->hwnd;
+  HDC screen = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(screen, 5, 5), RGB(0, 0, 0xff));  // drawing stays off-screen
+  XFlush(display_);
+  EXPECT_EQ(GetPixel(screen, 5, 5), RGB(0xff, 0, 0));
+  EXPECT_EQ(GetPixel(screen, 50, 50), RGB(0, 0, 0xff));
+  ReleaseDC(hwnd, screen);
+}
+
+TEST_F(DisplayTest, ResizeKeepsPixelsAndFillsNewAreaWithBackground) {
+  Window w = XCreateSimpleWindow(display_, 1, 0, 0, 200, 150, 0, 0, 0x0000ff);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  GC gc = VNXDefaultGC(display_, 0);
+  XFillRectangle(display_, w, gc, 0, 0, 200, 150);  // black over the blue background
+  XSetWindowBackground(display_, w, 0x00ff00);
+  XSelectInput(display_, w, StructureNotifyMask);
+  display_->queue.clear();
+
+  uint32_t* bits = drawable_find(w)->bits;
+  EXPECT_EQ(XResizeWindow(display_, w, 200, 150), 1);
+  EXPECT_EQ(drawable_find(w)->bits, bits);  // same size: store untouched
+  EXPECT_TRUE(display_->queue.empty());
+
+  EXPECT_EQ(XResizeWindow(display_, w, 260, 190), 1);
+  EXPECT_EQ(x11_test_pixel(w, 199, 149), kBlack);
+  EXPECT_EQ(x11_test_pixel(w, 200, 5), 0x00ff00u);
+  EXPECT_EQ(x11_test_pixel(w, 5, 150), 0x00ff00u);
+  EXPECT_EQ(x11_test_pixel(w, 259, 189), 0x00ff00u);
+  ASSERT_EQ(display_->queue.size(), 1u);
+  EXPECT_EQ(display_->queue.front().type, ConfigureNotify);
+  EXPECT_EQ(display_->queue.front().xconfigure.window, w);
+  EXPECT_EQ(display_->queue.front().xconfigure.width, 260);
+  EXPECT_EQ(display_->queue.front().xconfigure.height, 190);
+  RECT client;
+  GetClientRect(drawable_find(w)->hwnd, &client);
+  EXPECT_EQ(client.right, 260);
+  EXPECT_EQ(client.bottom, 190);
+
+  EXPECT_EQ(XMoveResizeWindow(display_, w, 5, 5, 150, 120), 1);
+  unsigned width = 0, height = 0;
+  XGetGeometry(display_, w, nullptr, nullptr, nullptr, &width, &height, nullptr, nullptr);
+  EXPECT_EQ(width, 150u);
+  EXPECT_EQ(height, 120u);
+  EXPECT_EQ(x11_test_pixel(w, 149, 119), kBlack);
+  EXPECT_EQ(display_->queue.size(), 2u);
+}
+
+TEST_F(DisplayTest, DestroyedWindowKeepsEntryAndStore) {
+  Window w = XCreateSimpleWindow(display_, 1, 0, 0, 212, 190, 0, 0, 0);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  XMapWindow(display_, w);
+  EXPECT_EQ(XDestroyWindow(display_, w), 1);
+  EXPECT_EQ(drawable_find(w)->hwnd, nullptr);
+  EXPECT_EQ(XMapWindow(display_, w), 0);
+  EXPECT_EQ(XUnmapWindow(display_, w), 0);
+  EXPECT_EQ(XResizeWindow(display_, w, 5, 5), 0);
+  EXPECT_EQ(XStoreName(display_, w, "gone"), 1);
+  unsigned width = 0, height = 0;
+  EXPECT_EQ(XGetGeometry(display_, w, nullptr, nullptr, nullptr, &width, &height, nullptr, nullptr),
+            1);
+  EXPECT_EQ(width, 212u);
+  EXPECT_EQ(height, 190u);
+  XWindowAttributes a;
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
+  EXPECT_EQ(a.map_state, IsUnmapped);
+  EXPECT_EQ(XFillRectangle(display_, w, nullptr, 0, 0, 2, 2), 1);  // drawing still works
+  EXPECT_EQ(XDestroyWindow(display_, w), 1);
+  EXPECT_EQ(XCreatePixmap(display_, 1, 1, 1, 32), w + 1);
+}
+
+TEST_F(DisplayTest, InvalidIdentifiersAnswerAsDocumented) {
+  Pixmap pixmap = XCreatePixmap(display_, 1, 4, 4, 32);
+  GC gc = VNXDefaultGC(display_, 0);
+  XPoint pts[3] = {{0, 0}, {1, 1}, {2, 0}};
+  XRectangle rect = {0, 0, 1, 1};
+  XWindowAttributes attrs;
+  unsigned width = 0;
+  Atom protocol = 1;
+  using Call = std::function<int(Drawable)>;
+  struct {
+    const char* name;
+    Call call;
+    int on_invalid;
+    int on_pixmap;  // a drawable without a window handle
+  } cases[] = {
+      {"XDestroyWindow", [&](Drawable d) { return XDestroyWindow(display_, d); }, 0, 1},
+      {"XMapWindow", [&](Drawable d) { return XMapWindow(display_, d); }, 0, 0},
+      {"XUnmapWindow", [&](Drawable d) { return XUnmapWindow(display_, d); }, 0, 0},
+      {"XResizeWindow", [&](Drawable d) { return XResizeWindow(display_, d, 5, 5); }, 0, 0},
+      {"XMoveResizeWindow", [&](Drawable d) { return XMoveResizeWindow(display_, d, 0, 0, 5, 5); },
+       0, 0},
+      {"XStoreName", [&](Drawable d) { return XStoreName(display_, d, "x"); }, 1, 1},
+      {"XSelectInput", [&](Drawable d) { return XSelectInput(display_, d, ExposureMask); }, 1, 1},
+      {"XSetWMProtocols", [&](Drawable d) { return XSetWMProtocols(display_, d, &protocol, 1); }, 1,
+       1},
+      {"XMoveWindow", [&](Drawable d) { return XMoveWindow(display_, d, 1, 1); }, 1, 1},
+      {"XRaiseWindow", [&](Drawable d) { return XRaiseWindow(display_, d); }, 1, 1},
+      {"XSetWindowBackground", [&](Drawable d) { return XSetWindowBackground(display_, d, 5); }, 1,
+       1},
+      {"XGetWindowAttributes",
+       [&](Drawable d) { return XGetWindowAttributes(display_, d, &attrs); }, 0, 1},
+      {"XGetGeometry",
+       [&](Drawable d) {
+         return XGetGeometry(display_, d, nullptr, nullptr, nullptr, &width, nullptr, nullptr,
+                             nullptr);
+       },
+       0, 1},
+      {"XClearWindow", [&](Drawable d) { return XClearWindow(display_, d); }, 0, 1},
+      {"XClearArea", [&](Drawable d) { return XClearArea(display_, d, 0, 0, 1, 1, False); }, 0, 1},
+      {"XFreePixmap", [&](Drawable d) { return d == pixmap ? 1 : XFreePixmap(display_, d); }, 0, 1},
+      {"XDrawPoint", [&](Drawable d) { return XDrawPoint(display_, d, gc, 0, 0); }, 0, 1},
+      {"XDrawPoints", [&](Drawable d) { return XDrawPoints(display_, d, gc, pts, 3, 0); }, 1, 1},
+      {"XDrawLine", [&](Drawable d) { return XDrawLine(display_, d, gc, 0, 0, 1, 1); }, 0, 1},
+      {"XDrawLines", [&](Drawable d) { return XDrawLines(display_, d, gc, pts, 3, 0); }, 0, 1},
+      {"XDrawRectangle", [&](Drawable d) { return XDrawRectangle(display_, d, gc, 0, 0, 1, 1); }, 0,
+       1},
+      {"XDrawRectangles", [&](Drawable d) { return XDrawRectangles(display_, d, gc, &rect, 1); }, 1,
+       1},
+      {"XFillRectangle", [&](Drawable d) { return XFillRectangle(display_, d, gc, 0, 0, 1, 1); }, 0,
+       1},
+      {"XFillRectangles", [&](Drawable d) { return XFillRectangles(display_, d, gc, &rect, 1); }, 1,
+       1},
+      {"XDrawArc", [&](Drawable d) { return XDrawArc(display_, d, gc, 0, 0, 3, 3, 0, 90); }, 0, 1},
+      {"XFillArc", [&](Drawable d) { return XFillArc(display_, d, gc, 0, 0, 3, 3, 0, 90); }, 0, 1},
+      {"XFillPolygon", [&](Drawable d) { return XFillPolygon(display_, d, gc, pts, 3, 0, 0); }, 0,
+       1},
+      {"XCopyArea to",
+       [&](Drawable d) { return XCopyArea(display_, pixmap, d, gc, 0, 0, 1, 1, 0, 0); }, 0, 1},
+      {"XCopyArea from",
+       [&](Drawable d) { return XCopyArea(display_, d, pixmap, gc, 0, 0, 1, 1, 0, 0); }, 0, 1},
+      {"XDrawString", [&](Drawable d) { return XDrawString(display_, d, gc, 0, 3, "a", 1); }, 0, 1},
+      {"XDrawImageString",
+       [&](Drawable d) { return XDrawImageString(display_, d, gc, 0, 3, "a", 1); }, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(0), c.on_invalid);
+    EXPECT_EQ(c.call(pixmap + 100), c.on_invalid);
+    EXPECT_EQ(c.call(pixmap), c.on_pixmap);
+  }
+  EXPECT_EQ(XGetWindowAttributes(display_, pixmap, nullptr), 0);
+  EXPECT_EQ(g_drawables.size(), 2u);  // nothing was added along the way
+}
+
+TEST_F(DisplayTest, GcTableAndChangeMask) {
+  XGCValues v = {};
+  v.foreground = 0x123456;
+  v.line_width = 3;
+  v.plane_mask = 5;
+  GC gc = XCreateGC(display_, 1, GCForeground | GCLineWidth | GCPlaneMask, &v);
+  EXPECT_EQ(gc->foreground, 0x123456u);
+  EXPECT_EQ(gc->line_width, 3);
+  EXPECT_EQ(gc->background, 0xffffffu);
+  EXPECT_EQ(gc->function, GXcopy);
+  EXPECT_EQ(gc->arc_mode, ArcPieSlice);
+  EXPECT_EQ(XChangeGC(display_, gc, GCForeground, nullptr), 0);
+  EXPECT_EQ(XChangeGC(display_, nullptr, GCForeground, &v), 0);
+
+  XRectangle r = {0, 0, 1, 1};
+  XSetClipRectangles(display_, gc, 2, 3, &r, 1, Unsorted);
+  EXPECT_TRUE(gc->use_clip_rects);
+  v.clip_mask = None;
+  XChangeGC(display_, gc, GCClipMask, &v);
+  EXPECT_FALSE(gc->use_clip_rects);
+
+  EXPECT_EQ(XFreeGC(display_, gc), 1);
+  EXPECT_EQ(XFreeGC(display_, gc), 0);
+  GC def = VNXDefaultGC(display_, 0);
+  EXPECT_EQ(XFreeGC(display_, def), 1);
+  EXPECT_EQ(VNXDefaultGC(display_, 0), nullptr);
+  Pixmap p = XCreatePixmap(display_, 1, 2, 2, 32);
+  EXPECT_EQ(XDrawPoint(display_, p, nullptr, 0, 0), 0);  // no GC available
+}
