@@ -1,0 +1,182 @@
+// The scan command: reads its arguments, walks the directory and turns the scan state
+// into the text report. Also the report's formatting helpers and the console printer.
+// Start reading at logic_run().
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+#include "app/tarnscan.h"
+
+namespace {
+
+constexpr std::size_t kFmtMax = 8191;
+
+const char* const kHelpText[] = {
+    "tarnscan - files by age on a disk: what is old and big",
+    "Usage: tarnscan [PATH] [-n N] [--min-size SIZE]",
+    "  PATH        tree to scan (default .)",
+    "  -n N        oldest files to list (default 10)",
+    "  --min-size  only list files at least SIZE (e.g. 1M)",
+    "  --selftest  run built-in checks on a temp tree",
+    "Buckets files by mtime age and lists the oldest files, so stale",
+    "bulk (old ISOs, forgotten downloads) is easy to spot.",
+    "common console options:",
+    "  --help                 show this help and exit 0",
+    "  --version              print app name + version and exit 0",
+    ("  --logging FILE.csv     not supported by this app: one-shot scan/report on a "
+     "user-supplied path; no time series"),
+    "  --interval SECONDS     validated (default 5, must be > 0); no logging to sample",
+    "  --verbose / --quiet    common-option diagnostics",
+};
+
+// The report of the current scan state for `dir` (lines 1 to 12, then `top` files).
+void add_report(Result& r, const std::string& dir, std::int32_t top) {
+  const ScanState& s = scan_state();
+  r.out.push_back(fmt("age distribution in %s (by mtime):", dir.c_str()));
+  r.out.push_back(fmt("%-14s %10s %12s", "AGE", "FILES", "BYTES"));
+  std::int32_t total_count = 0;
+  std::int64_t total_bytes = 0;
+  for (int b = 0; b < kBucketCount; ++b) {
+    r.out.push_back(fmt("%-14s %10ld %12s", bnames[b], static_cast<long>(s.bcount[b]),
+                        human_size(s.bbytes[b]).c_str()));
+    if (total_count <= std::numeric_limits<std::int32_t>::max() - s.bcount[b])
+      total_count += s.bcount[b];
+    if (total_bytes <= std::numeric_limits<std::int64_t>::max() - s.bbytes[b])
+      total_bytes += s.bbytes[b];
+  }
+  r.out.push_back(fmt("%-14s %10ld %12s", "TOTAL", static_cast<long>(total_count),
+                      human_size(total_bytes).c_str()));
+  scan_sort_files();
+  r.out.push_back("");
+  r.out.push_back("oldest files:");
+  r.out.push_back(fmt("%8s %10s  %s", "AGE(days)", "SIZE", "FILE"));
+  if (top <= 0) return;
+  const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(top), s.nfiles);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const FileEntry& e = s.files[i];
+    r.out.push_back(
+        fmt("%8ld %10s  %s", static_cast<long>(e.age_days), human_size(e.size).c_str(), e.path));
+  }
+}
+
+bool starts_with_dash(const std::string& a) {
+  return !a.empty() && a[0] == '-';
+}
+
+}  // namespace
+
+std::string fmt(const char* format, ...) {
+  char buf[kFmtMax + 1];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n < 0) return std::string();
+  return std::string(buf,
+                     static_cast<std::size_t>(n) < kFmtMax ? static_cast<std::size_t>(n) : kFmtMax);
+}
+
+std::string human_size(std::int64_t bytes) {
+  if (static_cast<double>(bytes) < 1024.0) return fmt("%lldB", static_cast<long long>(bytes));
+  static const char kUnits[] = "KMGT";
+  double v = static_cast<double>(bytes) / 1024.0;
+  int unit = 0;
+  while (v >= 1024.0 && unit < 3) {
+    v /= 1024.0;
+    ++unit;
+  }
+  return fmt("%.1f%c", v, kUnits[unit]);
+}
+
+std::int64_t read_size(const char* text) {
+  char* end = nullptr;
+  const std::intmax_t n = std::strtoimax(text, &end, 10);  // saturates on overflow
+  std::int64_t value = static_cast<std::int64_t>(std::clamp<std::intmax_t>(
+      n, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+  std::int64_t scale = 1;
+  switch (std::toupper(static_cast<unsigned char>(*end))) {
+    case 'K':
+      scale = 1024;
+      break;
+    case 'M':
+      scale = 1048576;
+      break;
+    case 'G':
+      scale = 1073741824;
+      break;
+    default:
+      break;
+  }
+  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (value > kMax / scale) return kMax;
+  if (value < kMin / scale) return kMin;
+  return value * scale;
+}
+
+std::int32_t read_count(const char* text) {
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // Accumulated as a magnitude with a cap, so that no digit string can overflow.
+  const std::int64_t kCap = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+  std::int64_t v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = std::min(kCap, v * 10 + (*p - '0'));
+  if (negative) return static_cast<std::int32_t>(-v);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(v, kCap - 1));
+}
+
+Result logic_run(const std::vector<std::string>& args) {
+  std::vector<std::string> a(args);
+  Result r;
+  if (console_precheck_logic(a, r)) return r;
+  scan_reset();
+  std::string dir = ".";
+  std::int32_t top = 10;
+  ScanState& s = scan_state();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::string& arg = a[i];
+    const bool has_value = i + 1 < a.size();
+    if (arg == "--help" || arg == "-h") {
+      r.out.assign(std::begin(kHelpText), std::end(kHelpText));
+      r.rc = 0;
+      return r;
+    }
+    if (arg == "--selftest") return selftest_result();
+    if (arg == "-n" && has_value) {
+      top = read_count(a[++i].c_str());
+    } else if (arg == "--min-size" && has_value) {
+      s.minsize = read_size(a[++i].c_str());
+    } else if (starts_with_dash(arg)) {
+      r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
+      r.rc = 2;
+      return r;
+    } else {
+      dir = arg;
+    }
+  }
+  s.now_t = static_cast<std::int64_t>(std::time(nullptr));
+  walk(dir.c_str());
+  add_report(r, dir, top);
+  r.rc = 0;
+  return r;
+}
+
+void print_result(const Result& r) {
+  for (const std::string& line : r.out) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+  for (const std::string& line : r.err) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  std::fflush(stderr);
+}

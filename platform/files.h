@@ -1,0 +1,19 @@
+// File-system changes the application makes: private directories and file times.
+// Paths are UTF-8 with '/' or (on Windows) '\' separators. Both functions return false
+// and leave errno set when they fail, so callers can report strerror(errno).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Creates one directory that only its owner may enter (permission bits 0700).
+bool platform_dir_make_private(const char* path);
+
+// Sets the access and the modification time of `path` to `when` (seconds since
+// 1970-01-01 UTC).
+bool platform_file_set_times(const char* path, std::int64_t when);
+
+// The folder that holds the program's temporary trees, without a trailing separator:
+// "/tmp" on POSIX; on Windows the user's temporary folder (there is no /tmp there),
+// with '/' separators.
+std::string platform_temp_root();

@@ -1,0 +1,24 @@
+// Private directories and file times over mkdir and utimensat.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+
+bool platform_dir_make_private(const char* path) {
+  if (mkdir(path, 0700) != 0) return false;
+  // NOTE: the umask can only take bits away, but make the mode exact anyway.
+  chmod(path, 0700);
+  return true;
+}
+
+bool platform_file_set_times(const char* path, std::int64_t when) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(when);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+std::string platform_temp_root() {
+  return "/tmp";
+}

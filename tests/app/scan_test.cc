@@ -1,0 +1,177 @@
+// The walk and the scan state on small trees: age buckets and their boundaries,
+// the minimum size, dot-files, top paths that are no directory, cmp_age, and records
+// that cannot be allocated.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/tarnscan.h"
+#include "platform/files.h"
+#include "scan_fixture.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+using ScanTest = ScanFixture;
+
+TEST_F(ScanTest, BucketBoundariesAndFutureTimes) {
+  struct Row {
+    std::int64_t seconds_old;
+    int bucket;
+    std::int32_t age_days;
+  };
+  const Row rows[] = {
+      {86399, 0, 0},
+      {86400, 1, 1},
+      {6 * kDay, 1, 6},
+      {7 * kDay, 2, 7},
+      {29 * kDay, 2, 29},
+      {30 * kDay, 3, 30},
+      {89 * kDay, 3, 89},
+      {90 * kDay, 4, 90},
+      {364 * kDay, 4, 364},
+      {365 * kDay, 5, 365},
+      {4000 * kDay, 5, 4000},
+      {-3 * kDay, 0, 0},
+      {0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.seconds_old);
+    testsupport::TempDir tmp;
+    const std::string f = tmp.write_file("f.bin", 10);
+    ASSERT_TRUE(platform_file_set_times(f.c_str(), now_ - row.seconds_old));
+    scan_tree(tmp.path(), now_);
+    for (int b = 0; b < kBucketCount; ++b) {
+      EXPECT_EQ(scan_state().bcount[b], b == row.bucket ? 1 : 0) << bnames[b];
+      EXPECT_EQ(scan_state().bbytes[b], b == row.bucket ? 10 : 0) << bnames[b];
+    }
+    ASSERT_EQ(scan_state().nfiles, 1u);
+    EXPECT_EQ(scan_state().files[0].age_days, row.age_days);
+    EXPECT_EQ(std::string(scan_state().files[0].path), tmp.path() + "/f.bin");
+  }
+}
+
+TEST_F(ScanTest, MinimumSizeFiltersOnlyTheRecords) {
+  tmp_.write_file("a", 99);
+  tmp_.write_file("b", 100);
+  tmp_.write_file("sub/c", 101);
+  struct Row {
+    std::int64_t minsize;
+    std::uint64_t recorded;
+  };
+  const Row rows[] = {{0, 3}, {100, 2}, {101, 1}, {102, 0}, {-1024, 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.minsize);
+    scan_tree(tmp_.path(), now_, row.minsize);
+    EXPECT_EQ(scan_total_count(), 3);
+    EXPECT_EQ(scan_state().bbytes[0], 300);
+    EXPECT_EQ(scan_state().nfiles, row.recorded);
+  }
+}
+
+TEST_F(ScanTest, DotFilesCountAndDotDirectoriesAreWalked) {
+  tmp_.write_file(".hidden", 1);
+  tmp_.write_file("..two", 1);
+  tmp_.write_file("...x", 1);
+  tmp_.write_file(".d/inner", 1);
+  tmp_.write_file("plain", 1);
+  scan_tree(tmp_.path(), now_);
+  EXPECT_EQ(scan_total_count(), 5);
+  EXPECT_EQ(scan_state().nfiles, 5u);
+}
+
+TEST_F(ScanTest, TopPathsWithNothingToCount) {
+  tmp_.make_dir("empty");
+  const std::string file = tmp_.write_file("file", 5);
+  const std::string tops[] = {tmp_.sub("empty"), tmp_.sub("missing"), file, ""};
+  for (const std::string& top : tops) {
+    SCOPED_TRACE(top);
+    scan_tree(top, now_);
+    EXPECT_EQ(scan_total_count(), 0);
+    EXPECT_EQ(scan_state().nfiles, 0u);
+  }
+}
+
+TEST_F(ScanTest, NestedPathsAreJoinedUnderTheTopAsGiven) {
+  tmp_.write_file("a/b/c/deep.bin", 7);
+  scan_tree(tmp_.path() + "/a", now_);
+  ASSERT_EQ(scan_state().nfiles, 1u);
+  EXPECT_EQ(std::string(scan_state().files[0].path), tmp_.path() + "/a/b/c/deep.bin");
+}
+
+TEST_F(ScanTest, ResetClearsEverythingButTheTime) {
+  tmp_.write_file("x", 3);
+  scan_tree(tmp_.path(), now_, 1);
+  scan_reset();
+  for (int b = 0; b < kBucketCount; ++b) {
+    EXPECT_EQ(scan_state().bcount[b], 0);
+    EXPECT_EQ(scan_state().bbytes[b], 0);
+  }
+  EXPECT_EQ(scan_state().files, nullptr);
+  EXPECT_EQ(scan_state().nfiles, 0u);
+  EXPECT_EQ(scan_state().capfiles, 0u);
+  EXPECT_EQ(scan_state().minsize, 0);
+  EXPECT_EQ(scan_state().now_t, now_);
+}
+
+TEST_F(ScanTest, RecordArrayGrowsByDoublingFrom128) {
+  for (int i = 0; i < 300; ++i) tmp_.write_file("f" + std::to_string(i), 1);
+  scan_tree(tmp_.path(), now_);
+  EXPECT_EQ(scan_state().nfiles, 300u);
+  EXPECT_EQ(scan_state().capfiles, 512u);
+}
+
+TEST(CmpAge, OlderFirstThenLargerFirst) {
+  struct Row {
+    std::int32_t age_a;
+    std::int64_t size_a;
+    std::int32_t age_b;
+    std::int64_t size_b;
+    int sign;
+  };
+  const Row rows[] = {
+      {10, 1, 5, 100, -1}, {5, 100, 10, 1, 1},  {7, 200, 7, 100, -1},
+      {7, 100, 7, 200, 1}, {7, 100, 7, 100, 0}, {0, 3221225472LL, 0, 1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << r.age_a << "/" << r.size_a << " vs " << r.age_b << "/" << r.size_b);
+    const FileEntry a{nullptr, r.size_a, r.age_a};
+    const FileEntry b{nullptr, r.size_b, r.age_b};
+    const int c = cmp_age(a, b);
+    EXPECT_EQ((c > 0) - (c < 0), r.sign);
+  }
+}
+
+// Allocation failures: every file still counts; the records that could not be made
+// are left out, and nothing crashes or leaks.
+int g_allocs_left = 0;
+void* failing_realloc(void* p, std::size_t n) {
+  if (g_allocs_left <= 0) return nullptr;
+  --g_allocs_left;
+  return std::realloc(p, n);
+}
+
+TEST_F(ScanTest, RecordsThatCannotBeAllocatedAreSkipped) {
+  for (int i = 0; i < 5; ++i) tmp_.write_file("f" + std::to_string(i), 10);
+  struct Row {
+    int allocs;
+    std::uint64_t recorded;
+  };
+  // One allocation for the array, then one per path copy.
+  const Row rows[] = {{0, 0}, {1, 0}, {3, 2}, {100, 5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.allocs);
+    g_allocs_left = row.allocs;
+    scan_state().realloc_fn = failing_realloc;
+    scan_tree(tmp_.path(), now_);
+    scan_state().realloc_fn = std::realloc;
+    EXPECT_EQ(scan_total_count(), 5);
+    EXPECT_EQ(scan_state().bbytes[0], 50);
+    EXPECT_EQ(scan_state().nfiles, row.recorded);
+  }
+}
+
+}  // namespace
