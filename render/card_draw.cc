@@ -1,0 +1,128 @@
+// Compositing a cached card onto a drawable: read the visible part back, blend the
+// card's straight alpha over it, write the result. When the read fails the opaque card
+// is painted over its background colour instead.
+#include <algorithm>
+#include <cstring>
+
+#include <X11/Xutil.h>
+
+#include "frame/theme.h"
+#include "render/card.h"
+#include "render/image_read.h"
+#include "x11_xlib/vnx.h"
+
+namespace {
+
+std::uint32_t blend_pixel(std::uint32_t card, std::uint32_t dst) {
+  const std::uint32_t a = card >> 24;
+  if (a == 255) return card & 0xffffffu;
+  if (a == 0) return dst & 0xffffffu;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t c = (card >> shift) & 255;
+    const std::uint32_t t = (dst >> shift) & 255;
+    out |= ((c * a + t * (255 - a)) / 255) << shift;
+  }
+  return out;
+}
+
+// Reads pixel (col, row) of a 32-bit LSBFirst image straight from its data.
+std::uint32_t read_lsb32(const XImage* image, int col, int row) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(image->data) +
+                           static_cast<std::size_t>(row) * image->bytes_per_line + 4 * col;
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Puts a width x height buffer of 0x00RRGGBB pixels at (x, y). The buffer stays ours:
+// the image's data pointer is cleared before it is destroyed.
+// NOTE: the buffer is in host order, which is LSBFirst on every target we build for.
+bool put_buffer(Display* display, Drawable d, GC gc, std::vector<std::uint32_t>& buffer, int x,
+                int y, int width, int height) {
+  const int screen = VNXDefaultScreen(display);
+  XImage* image = XCreateImage(display, VNXDefaultVisual(display, screen),
+                               static_cast<unsigned>(VNXDefaultDepth(display, screen)), ZPixmap, 0,
+                               reinterpret_cast<char*>(buffer.data()), static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 32, 0);
+  if (!image) return false;
+  image->byte_order = LSBFirst;
+  XPutImage(display, d, gc, image, 0, 0, x, y, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  image->data = nullptr;
+  XDestroyImage(image);
+  return true;
+}
+
+bool visual_suits_cards(Display* display) {
+  const int screen = VNXDefaultScreen(display);
+  const Visual* visual = VNXDefaultVisual(display, screen);
+  return visual && visual->c_class == TrueColor && VNXDefaultDepth(display, screen) >= 24;
+}
+
+}  // namespace
+
+namespace xf {
+
+bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int y2, int radius,
+               Srgb top, Srgb bottom, Srgb border, double shadow_scale, const Srgb* bg) {
+  const int w = x2 - x1;
+  const int h = y2 - y1;
+  if (w <= 2 || h <= 2) return false;
+  if (!visual_suits_cards(display)) return false;
+
+  const Design& design = design_ref();
+  CardSpec spec;
+  spec.w = w;
+  spec.h = h;
+  // NOTE: a negative radius would grow the card past its image; treat it as square.
+  spec.radius = std::clamp(radius, 0, std::min(w, h) / 2);
+  spec.border_width = design.card_border_width;
+  spec.shadow_offset = design.shadow_offset;
+  spec.shadow_blur = design.shadow_blur;
+  spec.shadow_alpha = shadow_scale * design.shadow_alpha;
+  spec.top = top;
+  spec.bottom = bottom;
+  spec.border = border;
+  spec.bg = bg ? *bg : design.bg;
+  const CachedCard& card = card_cached(spec);
+
+  const int ox = x1 - card.margin;
+  const int oy = y1 - card.margin;
+  Window root = 0;
+  int gx = 0, gy = 0;
+  unsigned gw = 0, gh = 0, gborder = 0, gdepth = 0;
+  if (!XGetGeometry(display, d, &root, &gx, &gy, &gw, &gh, &gborder, &gdepth)) return false;
+
+  const int vx0 = std::max(ox, 0);
+  const int vy0 = std::max(oy, 0);
+  const int vx1 = std::min(static_cast<int>(gw), ox + card.width);
+  const int vy1 = std::min(static_cast<int>(gh), oy + card.height);
+  if (vx1 <= vx0 || vy1 <= vy0) return true;
+  const int vw = vx1 - vx0;
+  const int vh = vy1 - vy0;
+
+  XImage* dst =
+      card_read_image(display, d, vx0, vy0, static_cast<unsigned>(vw), static_cast<unsigned>(vh));
+  if (!dst) {
+    int ow = 0, oh = 0;
+    std::vector<std::uint32_t> opaque = render_card(spec, ow, oh);
+    return put_buffer(display, d, gc, opaque, ox, oy, ow, oh);
+  }
+
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(vw) * vh);
+  const bool direct = dst->bits_per_pixel == 32 && dst->byte_order == LSBFirst;
+  for (int row = 0; row < vh; ++row) {
+    const std::uint32_t* src =
+        &card.pixels[static_cast<std::size_t>(vy0 - oy + row) * card.width + (vx0 - ox)];
+    std::uint32_t* res = &out[static_cast<std::size_t>(row) * vw];
+    for (int col = 0; col < vw; ++col) {
+      const std::uint32_t under =
+          direct ? read_lsb32(dst, col, row) : static_cast<std::uint32_t>(XGetPixel(dst, col, row));
+      res[col] = blend_pixel(src[col], under);
+    }
+  }
+  XDestroyImage(dst);
+  return put_buffer(display, d, gc, out, vx0, vy0, vw, vh);
+}
+
+}  // namespace xf

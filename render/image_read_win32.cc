@@ -1,0 +1,14 @@
+// Read-back over the project's Win32 Xlib subset: every drawable has a backing store,
+// and a read that cannot be served returns null without any protocol error.
+#include <X11/Xlib.h>
+
+#include "render/image_read.h"
+
+namespace xf {
+
+XImage* card_read_image(Display* display, Drawable d, int x, int y, unsigned width,
+                        unsigned height) {
+  return XGetImage(display, d, x, y, width, height, AllPlanes, ZPixmap);
+}
+
+}  // namespace xf

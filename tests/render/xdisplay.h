@@ -1,0 +1,67 @@
+// Shared set-up of the render display tests: one connection to the display named by
+// DISPLAY (tests skip without it), an off-screen pixmap to draw on, and pixel probes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "frame/theme.h"
+#include "x11_xlib/vnx.h"
+
+class RenderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_design_ = xf::design_ref();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY not set";
+    display_ = shared_display();
+    ASSERT_NE(display_, nullptr) << "cannot open DISPLAY";
+    screen_ = VNXDefaultScreen(display_);
+    gc_ = VNXDefaultGC(display_, screen_);
+  }
+  void TearDown() override {
+    xf::design_ref() = saved_design_;
+    if (!display_) return;
+    if (pixmap_) XFreePixmap(display_, pixmap_);
+    XSync(display_, False);
+  }
+
+  // One connection for the whole program: a server that resets when its last client
+  // leaves would refuse a connection opened right after a close.
+  static Display* shared_display() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+  }
+
+  // A width x height pixmap filled with `rgb`, the drawable of most tests.
+  Pixmap make_pixmap(int width, int height, unsigned long rgb) {
+    pixmap_ = XCreatePixmap(display_, VNXRootWindow(display_, screen_), width, height,
+                            VNXDefaultDepth(display_, screen_));
+    fill(pixmap_, 0, 0, width, height, rgb);
+    return pixmap_;
+  }
+
+  void fill(Drawable d, int x, int y, int width, int height, unsigned long rgb) {
+    XSetForeground(display_, gc_, rgb);
+    XFillRectangle(display_, d, gc_, x, y, width, height);
+  }
+
+  // The 0xRRGGBB value of one pixel.
+  unsigned long pixel(Drawable d, int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, d, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return p;
+  }
+
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  GC gc_ = nullptr;
+  Pixmap pixmap_ = 0;
+  xf::Design saved_design_;
+};
