@@ -1,1 +1,76 @@
-int main() { return 0; }
+// tarnscan's entry point: prepares Xlib for threads, lets the framework consume the
+// common options, then ends the run at once, opens the window, runs a --logic command
+// or runs the default scan, and exits with the status of what ran.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "app/tarnscan.h"
+#include "frame/options.h"
+#include "widgets/window.h"
+
+namespace {
+
+const std::vector<std::string> kAppOptions = {"--logic",     "--logic=",   "--min-size",
+                                              "--min-size=", "--selftest", "--selftest="};
+const std::vector<std::string> kLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
+
+const char kUsageLine[] =
+    "app options: --logic --min-size --selftest (common options come first; --logic ... is "
+    "verbatim)";
+
+int run_scan(const std::vector<const char*>& rest, std::size_t first) {
+  std::vector<std::string> args(rest.begin() + static_cast<std::ptrdiff_t>(first), rest.end());
+  Result r = logic_run(args);
+  print_result(r);
+  return r.rc;
+}
+
+int run_logic(const std::vector<const char*>& rest) {
+  const std::string cmd = rest.size() > 2 ? rest[2] : "";
+  if (rest.size() > 2 && cmd == "mock") {
+    Result r = mock_result();
+    std::string last;
+    if (!r.out.empty()) {
+      last = r.out.back();
+      r.out.pop_back();
+    }
+    print_result(r);
+    std::fputs(last.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return r.rc;
+  }
+  if (rest.size() > 2 && cmd == "selftest") {
+    Result r = selftest_result();
+    print_result(r);
+    return r.rc;
+  }
+  if (rest.size() > 2 && cmd == "run") return run_scan(rest, 3);
+  std::fputs("tarnscan: unknown logic command\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XInitThreads();
+  const int parsed = vn_options_parse(argc, argv, "tarnscan", "1.0.0", kUsageLine, kAppOptions,
+                                      kLogFields, g_opts);
+  if (parsed == 1) return 0;
+  if (parsed == 2) return 2;
+  g_theme = g_opts.theme;
+
+  static std::vector<const char*> vn_rest;
+  vn_rest.clear();
+  vn_rest.push_back(argc > 0 ? argv[0] : "tarnscan");
+  for (const std::string& a : g_opts.rest) vn_rest.push_back(a.c_str());
+
+  const std::size_t n = vn_rest.size();
+  if (n == 1 && std::getenv("DISPLAY")) return gui_main();
+  if (n >= 2 && std::string(vn_rest[1]) == "--logic") return run_logic(vn_rest);
+  return run_scan(vn_rest, 1);
+}

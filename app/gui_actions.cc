@@ -1,0 +1,105 @@
+// The actions behind the window's buttons and directory entry, and how a Result is
+// shown: printed on the console exactly as a console run prints it, put into the text
+// view, with a status line and a one-line summary. Runs on the event-loop thread.
+#include "app/gui_actions.h"
+
+#include <cstdio>
+
+#include "widgets/window.h"
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Puts `text` into the view (cut to its max_length by set_text) when the window exists.
+void set_view(const std::string& text) {
+  if (g_view) g_view->set_text(text);
+}
+
+void set_label(GtkLabel* label, const std::string& text) {
+  if (label) label->set_text(text);
+}
+
+}  // namespace
+
+std::string sanitize_display(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u != 9 && u != 10 && (u < 32 || u > 126)) c = '?';
+  }
+  return out;
+}
+
+std::string trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && is_blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> gui_scan_args(const std::string& dir, const std::string& top,
+                                       const std::string& minsize) {
+  const std::string d = trim(dir);
+  const std::string n = trim(top);
+  const std::string m = trim(minsize);
+  return {d.empty() ? "." : d, "-n", n.empty() ? "10" : n, "--min-size", m.empty() ? "0" : m};
+}
+
+std::string gui_view_text(const Result& r) {
+  std::string text;
+  for (const std::string& line : r.out) text += sanitize_display(line) + "\n";
+  for (const std::string& line : r.err) text += sanitize_display(line) + "\n";
+  return text;
+}
+
+std::string gui_summary(const Result& r) {
+  std::string line;
+  if (!r.err.empty()) {
+    line = r.err.back();
+  } else if (!r.out.empty()) {
+    line = r.out.front();
+  }
+  if (line.size() > kSummaryMax) line.resize(kSummaryMax);
+  return sanitize_display(line);
+}
+
+void run_gui_action() {
+  const std::string empty;
+  const std::vector<std::string> args = gui_scan_args(
+      g_dir_entry ? g_dir_entry->text : empty, g_top_entry ? g_top_entry->text : empty,
+      g_minsize_entry ? g_minsize_entry->text : empty);
+  const Result r = logic_run(args);
+  show_result(r, fmt("scan: rc %d", r.rc));
+}
+
+void run_selftest_action() {
+  const Result r = selftest_result();
+  show_result(r, fmt("selftest: rc %d", r.rc));
+}
+
+void show_result(const Result& result, const std::string& status) {
+  print_result(result);
+  set_view(gui_view_text(result));
+  set_label(g_status_label, sanitize_display(status));
+  set_label(g_summary_label, gui_summary(result));
+}
+
+void show_mock(const std::string& message) {
+  Result r = mock_result();
+  std::string held;
+  if (!r.out.empty()) {
+    held = r.out.back();
+    r.out.pop_back();
+  }
+  print_result(r);
+  std::fputs(held.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  set_view(gui_view_text(r) + sanitize_display(held) + "\n");
+  set_label(g_status_label, message);
+  set_label(g_summary_label, sanitize_display(held));
+}

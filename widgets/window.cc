@@ -1,0 +1,294 @@
+// The tarnscan window: gui_main opens the display, creates and maps the window, starts
+// the frame services, registers the styles, lays out the widgets, wires the actions and
+// runs the event loop; draw_all is the full repaint every change ends with.
+#include "widgets/window.h"
+
+#include <cstdio>
+#include <string>
+
+#include <X11/Xutil.h>
+
+#include "app/gui_actions.h"
+#include "frame/companion.h"
+#include "frame/options.h"
+#include "render/card.h"
+#include "render/style.h"
+#include "x11_xlib/vnx.h"
+
+GtkLabel* g_dir_label = nullptr;
+GtkLabel* g_top_label = nullptr;
+GtkLabel* g_minsize_label = nullptr;
+GtkEntry* g_dir_entry = nullptr;
+GtkEntry* g_top_entry = nullptr;
+GtkEntry* g_minsize_entry = nullptr;
+GtkButton* g_scan_button = nullptr;
+GtkButton* g_selftest_button = nullptr;
+GtkButton* g_mock_button = nullptr;
+GtkLabel* g_status_label = nullptr;
+GtkTextView* g_view = nullptr;
+GtkLabel* g_summary_label = nullptr;
+GtkEntry* g_focused_entry = nullptr;
+
+namespace {
+
+const char kTitle[] = "tarnscan - wrenkit";
+const char kFont[] = "-misc-fixed-medium-r-normal--13-*";
+const char kViewSample[] =
+    "The quick brown fox jumps over the lazy dog.\nPack my box with five dozen liquor "
+    "jugs.\n\nType here: lines wrap at the window edge,\nthe arrow keys walk the cursor, "
+    "and the\nview scrolls to keep the cursor in sight.";
+static_assert(sizeof(kViewSample) == 211, "the view's sample text is 210 bytes");
+
+// KeyPress, ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
+constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            ExposureMask | StructureNotifyMask;
+static_assert(kEventMask == 0x2804d, "the window's event mask");
+
+// The entry rows: a press with x in kRowLeft..kRowRight and y in the row's span makes
+// that row's entry the one that is offered keys.
+constexpr int kRowLeft = 145;
+constexpr int kRowRight = 739;
+struct EntryRow {
+  int top;
+  int bottom;
+  GtkEntry** entry;
+};
+const EntryRow kEntryRows[] = {
+    {12, 43, &g_dir_entry},
+    {50, 81, &g_top_entry},
+    {88, 119, &g_minsize_entry},
+};
+
+Srgb to_srgb(const VnColor& c) {
+  return Srgb{c.r, c.g, c.b};
+}
+
+// The window background: the theme's bg when it can be allocated, else white.
+unsigned long background_pixel(Display* display, int screen) {
+  if (g_theme) {
+    XColor colour{};
+    colour.red = static_cast<unsigned short>(g_theme->bg.r * 257);
+    colour.green = static_cast<unsigned short>(g_theme->bg.g * 257);
+    colour.blue = static_cast<unsigned short>(g_theme->bg.b * 257);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(display, VNXDefaultColormap(display, screen), &colour)) return colour.pixel;
+  }
+  return VNXWhitePixel(display, screen);
+}
+
+// The entries and the buttons in the order events are offered to them.
+GtkEntry** const kEntries[] = {&g_dir_entry, &g_top_entry, &g_minsize_entry};
+GtkButton** const kButtons[] = {&g_scan_button, &g_selftest_button, &g_mock_button};
+
+}  // namespace
+
+VnWindowGeometry vn_window_geometry(int display_width, int display_height) {
+  VnWindowGeometry g;
+  if (g_opts.fullscreen) {
+    g.x = 0;
+    g.y = 0;
+    g.width = display_width - 2;
+    g.height = display_height - 2;
+    return g;
+  }
+  if (g_opts.width != 0) g.width = g_opts.width;
+  if (g_opts.height != 0) g.height = g_opts.height;
+  return g;
+}
+
+void vn_window_styles(SStyle_Manager& styles) {
+  if (g_theme) {
+    styles.add_style_ex("default", to_srgb(g_theme->panel), to_srgb(g_theme->border),
+                        to_srgb(g_theme->fg), to_srgb(g_theme->fg), 6, 1, kFont);
+  } else {
+    styles.add_style_ex("default", Srgb{225, 225, 225}, Srgb{120, 120, 120}, Srgb{60, 60, 60},
+                        Srgb{20, 20, 20}, 6, 1, kFont);
+  }
+  styles.add_style_ex("dark", Srgb{45, 45, 48}, Srgb{20, 20, 22}, Srgb{200, 200, 200},
+                      Srgb{240, 240, 240}, 6, 1, kFont);
+  styles.set_current("default");
+}
+
+void vn_window_build() {
+  g_dir_label = make_label("Directory:", 20, 17, 115, 22);
+  g_top_label = make_label("Top N:", 20, 55, 115, 22);
+  g_minsize_label = make_label("Min size:", 20, 93, 115, 22);
+  g_dir_entry = make_entry("directory to scan (empty = .)", 12);
+  g_top_entry = make_entry("oldest files to list (empty = 10)", 50);
+  g_minsize_entry = make_entry("only list files at least SIZE, e.g. 1M (empty = 0)", 88);
+  g_scan_button = make_button("Scan", 20, 150);
+  g_selftest_button = make_button("Run selftest", 180, 180);
+  g_mock_button = make_button("Show example data", 370, 210);
+  g_status_label = make_label("", 20, 176, 720, 22);
+
+  g_view = new GtkTextView();
+  g_view->x1 = 20;
+  g_view->y1 = 204;
+  g_view->x2 = 740;
+  g_view->y2 = 512;
+  g_view->text = kViewSample;
+  g_view->cursor = 0;
+  if (g_theme) g_view->bg_color = to_srgb(g_theme->panel);
+  g_view->editable = false;
+  g_view->wrap = true;
+
+  g_summary_label = make_label("", 20, 520, 720, 22);
+
+  g_scan_button->on_click = [] {
+    run_gui_action();
+    draw_all();
+  };
+  g_selftest_button->on_click = [] {
+    run_selftest_action();
+    draw_all();
+  };
+  g_mock_button->on_click = [] {
+    show_mock("mock data");
+    draw_all();
+  };
+  g_dir_entry->on_activate = [] {
+    run_gui_action();
+    draw_all();
+  };
+}
+
+bool vn_window_key(KeySym keysym, const char* text) {
+  if (g_focused_entry && g_focused_entry->on_key(keysym, text)) return true;
+  for (GtkButton** b : kButtons) {
+    if ((*b)->on_key(keysym, text)) return true;
+  }
+  return g_view->on_key(keysym, text);
+}
+
+bool vn_window_press(int x, int y, int button) {
+  if (x >= kRowLeft && x <= kRowRight) {
+    for (const EntryRow& row : kEntryRows) {
+      if (y >= row.top && y <= row.bottom) g_focused_entry = *row.entry;
+    }
+  }
+  for (GtkEntry** e : kEntries) {
+    if ((*e)->on_button_press(x, y, button)) return true;
+  }
+  for (GtkButton** b : kButtons) {
+    if ((*b)->on_button_press(x, y, button)) return true;
+  }
+  return g_view->on_button_press(x, y, button);
+}
+
+bool vn_window_release(int x, int y, int button) {
+  for (GtkButton** b : kButtons) {
+    if ((*b)->on_button_release(x, y, button)) return true;
+  }
+  if (button != 1) return false;
+  for (GtkEntry** e : kEntries) {
+    if ((*e)->dragging) {
+      (*e)->dragging = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool vn_window_motion(int x, int y) {
+  for (GtkEntry** e : kEntries) {
+    if ((*e)->dragging && (*e)->on_motion(x, y)) return true;
+  }
+  return false;
+}
+
+bool vn_window_dispatch(const XEvent& event, Atom wm_delete) {
+  bool redraw = false;
+  switch (event.type) {
+    case KeyPress: {
+      // The key's text: at most 31 bytes and a terminating zero.
+      XKeyEvent key = event.xkey;
+      char text[32] = {0};
+      KeySym keysym = 0;
+      const int n = XLookupString(&key, text, 31, &keysym, nullptr);
+      text[n > 0 && n < 32 ? n : 0] = '\0';
+      redraw = vn_window_key(keysym, text);
+      break;
+    }
+    case ButtonPress:
+      redraw =
+          vn_window_press(event.xbutton.x, event.xbutton.y, static_cast<int>(event.xbutton.button));
+      break;
+    case ButtonRelease:
+      redraw = vn_window_release(event.xbutton.x, event.xbutton.y,
+                                 static_cast<int>(event.xbutton.button));
+      break;
+    case MotionNotify:
+      redraw = vn_window_motion(event.xmotion.x, event.xmotion.y);
+      break;
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      redraw = !xf::retained_present(g_display, g_window, e.x, e.y, e.width, e.height);
+      break;
+    }
+    case ClientMessage:
+      if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return false;
+      break;
+    default:
+      break;
+  }
+  if (redraw) draw_all();
+  return true;
+}
+
+void draw_all() {
+  XClearWindow(g_display, g_window);
+  g_dir_label->draw();
+  g_top_label->draw();
+  g_minsize_label->draw();
+  for (GtkEntry** e : kEntries) (*e)->draw();
+  for (GtkButton** b : kButtons) (*b)->draw();
+  XClearArea(g_display, g_window, 20, 176, 720, 22, False);
+  g_status_label->draw();
+  g_view->draw();
+  XClearArea(g_display, g_window, 20, 520, 720, 22, False);
+  g_summary_label->draw();
+  XFlush(g_display);
+  xf::retained_capture(g_display, g_window);
+}
+
+int gui_main() {
+  g_display = XOpenDisplay(nullptr);
+  if (!g_display) {
+    std::fputs("tarnscan: cannot open display\n", stderr);
+    return 1;
+  }
+  const int screen = VNXDefaultScreen(g_display);
+  const unsigned long bg = background_pixel(g_display, screen);
+  const unsigned long border = VNXBlackPixel(g_display, screen);
+  const VnWindowGeometry geo =
+      vn_window_geometry(VNXDisplayWidth(g_display, screen), VNXDisplayHeight(g_display, screen));
+  g_window = XCreateSimpleWindow(g_display, VNXRootWindow(g_display, screen), geo.x, geo.y,
+                                 static_cast<unsigned>(geo.width),
+                                 static_cast<unsigned>(geo.height), 1, border, bg);
+
+  vn_start_common(g_display, g_window);
+
+  XStoreName(g_display, g_window, kTitle);
+  XSelectInput(g_display, g_window, kEventMask);
+  Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(g_display, g_window, &wm_delete, 1);
+  XMapWindow(g_display, g_window);
+
+  g_gc = VNXDefaultGC(g_display, screen);
+  {
+    SStyle_Manager styles(g_display, g_window, screen, g_gc);
+    g_styles = &styles;
+    vn_window_styles(styles);
+    vn_window_build();
+    show_mock("mock data (launch)");
+    draw_all();
+
+    XEvent event;
+    do {
+      XNextEvent(g_display, &event);
+    } while (vn_window_dispatch(event, wm_delete));
+    XCloseDisplay(g_display);
+  }
+  g_styles = nullptr;
+  return 0;
+}

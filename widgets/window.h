@@ -1,0 +1,67 @@
+// The tarnscan window: one top-level window with a fixed layout of labels, entries,
+// buttons, a status line, the report view and a summary line, and its event loop.
+// gui_main runs the whole GUI; draw_all repaints it after every change.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "widgets/button.h"
+#include "widgets/entry.h"
+#include "widgets/label.h"
+#include "widgets/text_view.h"
+
+// The widgets, created once by gui_main (or vn_window_build) and never deleted.
+extern GtkLabel* g_dir_label;
+extern GtkLabel* g_top_label;
+extern GtkLabel* g_minsize_label;
+extern GtkEntry* g_dir_entry;
+extern GtkEntry* g_top_entry;
+extern GtkEntry* g_minsize_entry;
+extern GtkButton* g_scan_button;
+extern GtkButton* g_selftest_button;
+extern GtkButton* g_mock_button;
+extern GtkLabel* g_status_label;
+extern GtkTextView* g_view;
+extern GtkLabel* g_summary_label;
+// The entry that is offered keys first; set only by presses in an entry row.
+extern GtkEntry* g_focused_entry;
+
+// Default window size when the command line gives none.
+constexpr int kVnWindowWidth = 760;
+constexpr int kVnWindowHeight = 560;
+
+// Where the window goes and how large it is, from g_opts and the screen size.
+struct VnWindowGeometry {
+  int x = 20;
+  int y = 20;
+  int width = kVnWindowWidth;
+  int height = kVnWindowHeight;
+};
+VnWindowGeometry vn_window_geometry(int display_width, int display_height);
+
+// Opens the display and runs the window until the window manager closes it: 0 then,
+// 1 (after "tarnscan: cannot open display") when there is no display.
+int gui_main();
+
+// Registers the "default" and "dark" styles in `styles` and makes "default" current.
+void vn_window_styles(SStyle_Manager& styles);
+
+// Creates every widget at its place (g_display, g_window, g_gc and g_styles set) and
+// attaches the actions to the buttons and the directory entry.
+void vn_window_build();
+
+// The event loop's routing, each true when a widget took the event (the loop then
+// repaints). Keys: the focused entry, then the buttons, then the view. Presses: the
+// entry-row focus rule, then the entries, the buttons, the view. Releases: the buttons,
+// then the end of an entry's drag. Motion: the dragging entry.
+bool vn_window_key(KeySym keysym, const char* text);
+bool vn_window_press(int x, int y, int button);
+bool vn_window_release(int x, int y, int button);
+bool vn_window_motion(int x, int y);
+
+// Handles one event (repainting when it changed something); false when it is the close request
+// `wm_delete`.
+bool vn_window_dispatch(const XEvent& event, Atom wm_delete);
+
+// Full repaint of the window, then the retained capture.
+void draw_all();
