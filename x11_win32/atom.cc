@@ -6,9 +6,11 @@
 
 #include "x11_win32/internal.h"
 
+namespace x11w {
 std::map<std::string, Atom> g_atoms;
 std::map<Atom, std::string> g_atom_names;
 Atom g_next_atom = 100;
+}  // namespace x11w
 
 // The atom of `atom_name`; a new number unless only_if_exists, which answers None.
 Atom XInternAtom(Display* /*display*/, const char* atom_name, Bool only_if_exists) {

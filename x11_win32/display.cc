@@ -13,9 +13,11 @@ static_assert(std::is_standard_layout<_XDisplay>::value, "display record layout"
 static_assert(offsetof(_XDisplay, c_class) == offsetof(Visual, c_class), "visual prefix");
 static_assert(offsetof(_XDisplay, map_entries) == offsetof(Visual, map_entries), "visual prefix");
 
+namespace x11w {
 std::recursive_mutex g_mu;
 Display* g_display = nullptr;
 std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+}  // namespace x11w
 
 namespace {
 

@@ -8,8 +8,10 @@
 
 #include "x11_win32/internal.h"
 
+namespace x11w {
 std::map<Font, FontImpl> g_fonts;
 Font g_next_font = 1;
+}  // namespace x11w
 
 namespace {
 

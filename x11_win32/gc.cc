@@ -5,7 +5,9 @@
 
 #include "x11_win32/internal.h"
 
+namespace x11w {
 std::vector<std::unique_ptr<_XGC>> g_gcs;
+}  // namespace x11w
 
 namespace {
 

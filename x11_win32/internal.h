@@ -114,6 +114,9 @@ using XLock = std::lock_guard<std::recursive_mutex>;
 inline constexpr wchar_t kWindowClass[] = L"VantleXWin32";
 
 // ---- Process-wide state (display.cc unless noted) --------------------------------
+// In the layer's own namespace: the program links these files with code that has
+// globals of the same names (the widgets' g_display).
+namespace x11w {
 extern std::recursive_mutex g_mu;
 extern Display* g_display;
 extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
@@ -124,6 +127,17 @@ extern std::map<std::string, Atom> g_atoms;       // atom.cc
 extern std::map<Atom, std::string> g_atom_names;  // atom.cc
 extern Atom g_next_atom;                          // atom.cc
 extern unsigned long g_serial;                    // event.cc
+}  // namespace x11w
+using x11w::g_atom_names;
+using x11w::g_atoms;
+using x11w::g_display;
+using x11w::g_drawables;
+using x11w::g_fonts;
+using x11w::g_gcs;
+using x11w::g_mu;
+using x11w::g_next_atom;
+using x11w::g_next_font;
+using x11w::g_serial;
 
 // ---- Drawables (drawable.cc) -----------------------------------------------------
 // The entry named by `id`, or null for 0 and ids beyond the table.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = 128, kH = 48;  // NOTE: Windows keeps a captioned client >= ~104 px wide
 constexpr unsigned long kMarker = 0xFF0000;  // 10 x 6 block at the top left
 
 class Screenshot : public testing::Test {

@@ -402,6 +402,7 @@ int XPutImage(Display* display, Drawable d, GC gc, XImage* image, int src_x, int
 int XNextEvent(Display* display, XEvent* event_return);
 int XPending(Display* display);
 int XPeekEvent(Display* display, XEvent* event_return);
+int XWindowEvent(Display* display, Window w, long event_mask, XEvent* event_return);
 Bool XCheckTypedEvent(Display* display, int event_type, XEvent* event_return);
 Bool XCheckMaskEvent(Display* display, long event_mask, XEvent* event_return);
 
