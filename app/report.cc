@@ -51,7 +51,8 @@ void add_report(Result& r, const std::string& dir, std::int32_t top) {
   }
   r.out.push_back(fmt("%-14s %10ld %12s", "TOTAL", static_cast<long>(total_count),
                       human_size(total_bytes).c_str()));
-  scan_sort_files();
+  // Only the listed files need their order.
+  scan_sort_top(top > 0 ? static_cast<std::uint64_t>(top) : 0);
   r.out.push_back("");
   r.out.push_back("oldest files:");
   r.out.push_back(fmt("%8s %10s  %s", "AGE(days)", "SIZE", "FILE"));

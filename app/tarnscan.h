@@ -1,4 +1,5 @@
-// The tarnscan application: the scan state and the walk (scan.cc), the scan command
+// The tarnscan application: the scan state and the walk (scan.cc, walk_parallel.cc,
+// path_arena.cc), the scan command
 // and its report (report.cc), the console handling of common options
 // (console_options.cc), the self-test and the example data (selftest.cc).
 // Operations never print; they return a Result that the caller prints or shows.
@@ -10,6 +11,7 @@
 #include <vector>
 
 struct VnTheme;
+struct PathBlock;
 
 // What every application operation returns.
 struct Result {
@@ -18,7 +20,8 @@ struct Result {
   std::int32_t rc = 0;           // 0 success, 1 failed self-test or set-up, 2 usage error
 };
 
-// One recorded file. `path` is owned by the scan state (malloc'd, freed on reset).
+// One recorded file. `path` lives in one of the scan state's path blocks (released on
+// reset).
 struct FileEntry {
   char* path;
   std::int64_t size;
@@ -29,7 +32,8 @@ constexpr int kBucketCount = 6;
 extern const char* const bnames[kBucketCount];
 
 // The process-wide scan state: filled by walk, read by the report, the self-test and
-// the example data. One scan at a time, on one thread.
+// the example data. One scan at a time; walk's worker threads keep their own counts
+// and records, and only the thread that called walk writes them into this state.
 struct ScanState {
   std::int32_t bcount[kBucketCount];
   std::int64_t bbytes[kBucketCount];
@@ -38,21 +42,30 @@ struct ScanState {
   std::uint64_t capfiles;
   std::int64_t minsize;  // record only files at least this large
   std::int64_t now_t;    // reference time, seconds since 1970-01-01 UTC
-  // Allocator of the record array and the path copies (realloc semantics); tests
-  // swap it to simulate memory running out.
+  // Allocator of the record arrays and the blocks of path copies (realloc semantics);
+  // tests swap it to simulate memory running out. walk's workers call it one at a time.
   void* (*realloc_fn)(void*, std::size_t);
+  PathBlock* path_blocks;  // the blocks the recorded paths live in
+  // Threads a walk uses, the calling one included; 0: one per usable processor. Kept
+  // by reset; tests set it to compare one worker with many.
+  std::int32_t workers;
 };
 
 ScanState& scan_state();
 // Zeroes the buckets, releases the records, sets minsize to 0 (now_t is kept).
 void scan_reset();
 
-// Walks the tree under directory `path`, adding to the scan state.
+// Walks the tree under directory `path`, adding to the scan state. Files are met in no
+// fixed order; what is counted and recorded is what a depth-first walk that never
+// enters a directory already on its way down from the top would count and record.
 void walk(const char* path);
 // Ascending-sort comparison: older first, then larger first; 0 for equal.
 int cmp_age(const FileEntry& a, const FileEntry& b);
 // Sorts the recorded files with cmp_age.
 void scan_sort_files();
+// Puts the first min(n, nfiles) files in cmp_age order at the front of the records,
+// without sorting the rest (the order of the others is left unfixed).
+void scan_sort_top(std::uint64_t n);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
 

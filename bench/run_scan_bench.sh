@@ -20,8 +20,9 @@
 #   --out DIR         results (default bench/out): hyperfine-*.json, rss-*.txt, table.md
 #   --no-install      never apt-get install hyperfine, time or gdu
 # Runs as root install the missing tools with apt-get (Debian: hyperfine, time, gdu);
-# gdu is optional and its rows are left out when it cannot be had. tarnscan's one-worker
-# row sets TARNSCAN_WORKERS=1 (a build that ignores it runs as usual).
+# gdu is optional and its rows are left out when it cannot be had. The one-core rows
+# (tarnscan and the single-threaded floor) run under `taskset -c 0`: tarnscan sizes its
+# worker pool by the processors it may use, so there it walks with one worker.
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,7 +88,7 @@ if [[ ${#missing[@]} -gt 0 && $install -eq 1 && $(id -u) -eq 0 ]]; then
 fi
 command -v hyperfine >/dev/null || die "hyperfine is missing (Debian package hyperfine)"
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing (Debian package time)"
-for t in python3 cc find du; do command -v "$t" >/dev/null || die "$t is missing"; done
+for t in python3 cc find du taskset; do command -v "$t" >/dev/null || die "$t is missing"; done
 have_gdu=0
 command -v gdu >/dev/null && have_gdu=1
 
@@ -146,8 +147,8 @@ q="'$tree'"
 keys=() labels=() cmds=() notes=()
 add() { keys+=("$1"); labels+=("$2"); cmds+=("$3"); notes+=("${4:-}"); }
 add tarnscan "tarnscan (all cores)" "'$tarnscan' $q" "$tarnscan_note"
-add tarnscan1 "tarnscan (TARNSCAN_WORKERS=1)" "env TARNSCAN_WORKERS=1 '$tarnscan' $q" "$tarnscan_note"
-add floor1 "floor walker, 1 thread" "'$floor' -j 1 $q"
+add tarnscan1 "tarnscan, one core (taskset -c 0)" "taskset -c 0 '$tarnscan' $q" "$tarnscan_note"
+add floor1 "floor walker, 1 thread (taskset -c 0)" "taskset -c 0 '$floor' -j 1 $q"
 add floor8 "floor walker, 8 threads" "'$floor' -j 8 $q"
 add find "find -type f -printf" "find $q -type f -printf '%T@ %s %p\n'"
 add du "du -s" "du -s $q"
@@ -243,9 +244,9 @@ print("| target | ratio | bound | |")
 print("|---|---:|---:|---|")
 ratio("tarnscan wall / gdu wall (all cores)", "tarnscan", "gdu", 0.5, "wall")
 ratio("tarnscan RSS / gdu RSS (all cores)", "tarnscan", "gdu", 0.25, "rss")
-ratio("tarnscan 1 worker wall / find wall", "tarnscan1", "find", 0.8, "wall")
-ratio("tarnscan 1 worker wall / floor 1 thread wall", "tarnscan1", "floor1", 1.15, "wall")
-ratio("tarnscan 1 worker RSS / floor 1 thread RSS", "tarnscan1", "floor1", 1.2, "rss")
+ratio("tarnscan one core wall / find wall", "tarnscan1", "find", 0.8, "wall")
+ratio("tarnscan one core wall / floor 1 thread wall", "tarnscan1", "floor1", 1.15, "wall")
+ratio("tarnscan one core RSS / floor 1 thread RSS", "tarnscan1", "floor1", 1.2, "rss")
 ratio("tarnscan RSS / floor 8 threads RSS (all cores)", "tarnscan", "floor8", 1.2, "rss")
 
 # The counts must agree: both follow links and skip what is not a regular file.

@@ -1,10 +1,13 @@
-// Directory enumeration with file status for the tree walk. A DirCursor stands on one
-// directory of a descent from a top directory: it enters a child, reads the child's
-// entries (status included, symbolic links followed) and goes back up. It never keeps
-// a directory stream open across a descent, and keeps only a few directory handles
-// ("anchors") open, so neither deep trees nor long paths exhaust the process limits.
+// Directory enumeration with file status for the tree walk. A DirTop holds the top
+// directory of a walk open; a DirReader reads one directory below it at a time, entry
+// by entry (status included, symbolic links followed), opened either by its path
+// relative to the top (any length) or as a child of the directory it has open. A
+// DirCursor is the older, listing-at-once view: it stands on one directory of a
+// descent, enters a child, reads the child's entries and goes back up. Neither keeps
+// more than a few directory handles open, so deep trees and long paths are fine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +28,50 @@ enum DirEntryKind : std::uint8_t {
   kDirEntryDir = 2,   // a directory (or a link to one)
 };
 
-// One entry of a listing. Entries of any other kind, and entries whose status could
-// not be read, are left out of the listing.
+// ---- reading entry by entry ----
+
+// One entry as a DirReader hands it out. Entries of any other kind, and entries whose
+// status could not be read, are never handed out; neither are "." and "..".
+struct DirItem {
+  const char* name;  // UTF-8, NUL-terminated; valid until the next call on the reader
+  std::uint32_t name_len;
+  DirEntryKind kind;
+  std::int64_t size;   // bytes (files only)
+  std::int64_t mtime;  // modification time, seconds since 1970-01-01 UTC (files only)
+};
+
+struct DirTop;
+struct DirReader;
+
+// Opens directory `path` as the top of a walk and stores its identity. null: it does
+// not exist, is not a directory, cannot be opened, or memory ran out.
+DirTop* dir_top_open(const char* path, DirId* id);
+void dir_top_close(DirTop* top);
+
+// A reader with nothing open; null when memory runs out. Free it with
+// dir_reader_free, which also closes what it has open. One reader per thread.
+DirReader* dir_reader_create();
+void dir_reader_free(DirReader* r);
+
+// Opens the directory `rel` (names joined by '/', relative to `top`; empty: the top
+// itself) for reading, closing what `r` had open, and stores its identity. Any length.
+// false: it cannot be opened or is not a directory; `r` then has nothing open.
+bool dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
+                     DirId* id);
+// Opens the child directory `name` of the directory `r` has open, then closes that
+// parent. false: as dir_reader_open.
+bool dir_reader_open_child(DirReader* r, const char* name, DirId* id);
+// The next entry of the open directory, in the order the platform enumerates them.
+// false: no more entries (or nothing is open).
+bool dir_reader_next(DirReader* r, DirItem* item);
+void dir_reader_close(DirReader* r);
+// How many readers may be open at once (each holds up to two handles while it opens a
+// child), leaving most of the process's handles to the rest of the program. At least 1.
+int dir_reader_limit();
+
+// ---- the cursor: a whole listing at a time ----
+
+// One entry of a listing.
 struct DirEntry {
   std::uint32_t name_off;  // offset of the name in DirListing::names
   std::uint32_t name_len;

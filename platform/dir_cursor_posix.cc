@@ -1,13 +1,18 @@
-// DirCursor over openat, fdopendir and fstatat. The cursor keeps the path of the
-// current directory relative to the top; every directory is opened relative to the
-// nearest anchor (an open descriptor kept for a directory every kAnchorLevels levels,
-// or when the relative path grows past kAnchorBytes), so paths handed to the kernel
-// stay far below PATH_MAX and about depth/32 descriptors are open.
+// DirTop and DirReader over openat, getdents64 and statx. The top stays open for the
+// whole walk and every directory is opened relative to it (a path past kChunkBytes is
+// opened a piece at a time), or relative to its open parent, so paths handed to the
+// kernel stay far below PATH_MAX and a reader holds at most two descriptors. The type
+// the listing gives spares the status call for subdirectories and for entries that
+// are neither file, directory nor link; each file or link costs one statx.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -15,31 +20,14 @@
 
 namespace {
 
-constexpr int kAnchorLevels = 32;
-constexpr size_t kAnchorBytes = 1024;
+constexpr std::size_t kChunkBytes = 2048;
+constexpr std::size_t kDentBytes = 64 * 1024;
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+constexpr int kHandlesPerReader = 8;  // two in use, the rest left to the program
 
-struct Anchor {
-  int fd;
-  size_t offset;  // where paths relative to this anchor begin in DirCursor::path
-};
-
-struct Level {
-  size_t path_len;   // length of DirCursor::path before this level was entered
-  bool anchor;       // this level owns the last anchor
-  int below_anchor;  // levels between the nearest anchor and this one
-};
-
-}  // namespace
-
-struct DirCursor {
-  std::string path;  // names from the top down, joined by '/'
-  std::vector<Anchor> anchors;
-  std::vector<Level> levels;
-  int cur_fd = -1;         // descriptor of the current directory, not read yet
-  bool cur_owned = false;  // cur_fd is not an anchor's (read or leave closes it)
-};
-
-namespace {
+// Set once a statx call reports that the kernel has none (very old kernels, some
+// sandboxes); from then on fstatat serves.
+std::atomic<bool> g_no_statx{false};
 
 bool identify(int fd, DirId* id) {
   struct stat st;
@@ -49,112 +37,185 @@ bool identify(int fd, DirId* id) {
   return true;
 }
 
-void drop_current(DirCursor* c) {
-  if (c->cur_fd >= 0 && c->cur_owned) close(c->cur_fd);
-  c->cur_fd = -1;
-  c->cur_owned = false;
+// Size, mtime and mode of `name` in directory `dfd`, following links.
+bool read_status(int dfd, const char* name, mode_t* mode, DirItem* item) {
+  if (!g_no_statx.load(std::memory_order_relaxed)) {
+    struct statx sx;
+    if (statx(dfd, name, 0, STATX_TYPE | STATX_SIZE | STATX_MTIME, &sx) == 0) {
+      if (!(sx.stx_mask & STATX_TYPE)) return false;
+      *mode = sx.stx_mode;
+      item->size = static_cast<std::int64_t>(sx.stx_size);
+      item->mtime = static_cast<std::int64_t>(sx.stx_mtime.tv_sec);
+      return true;
+    }
+    if (errno != ENOSYS) return false;
+    g_no_statx.store(true, std::memory_order_relaxed);
+  }
+  struct stat st;
+  if (fstatat(dfd, name, &st, 0) != 0) return false;
+  *mode = st.st_mode;
+  item->size = static_cast<std::int64_t>(st.st_size);
+  item->mtime = static_cast<std::int64_t>(st.st_mtime);
+  return true;
+}
+
+// Status of `name` in directory `dfd` into `item`. false: it cannot be read or is
+// neither a regular file nor a directory.
+bool status_at(int dfd, const char* name, DirItem* item) {
+  mode_t mode;
+  if (!read_status(dfd, name, &mode, item)) return false;
+  if (S_ISREG(mode)) {
+    item->kind = kDirEntryFile;
+    return true;
+  }
+  if (S_ISDIR(mode)) {
+    item->kind = kDirEntryDir;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-DirCursor* dir_cursor_create() {
-  return new (std::nothrow) DirCursor();
-}
+struct DirTop {
+  int fd;
+};
 
-void dir_cursor_free(DirCursor* c) {
-  if (!c) return;
-  while (!c->levels.empty()) dir_cursor_leave(c);
-  delete c;
-}
+struct DirReader {
+  int fd = -1;
+  char* dents = nullptr;  // getdents64 records, kDentBytes
+  std::size_t len = 0;    // bytes of records in dents
+  std::size_t pos = 0;    // next record
+  std::string piece;      // scratch: one piece of a long relative path
+};
 
-bool dir_cursor_open_top(DirCursor* c, const char* path, DirId* id) {
-  while (!c->levels.empty()) dir_cursor_leave(c);
-  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Takes `fd` (an opened directory, or -1) as the one `r` reads.
+bool take_open(DirReader* r, int fd, DirId* id) {
   if (fd < 0) return false;
   if (!identify(fd, id)) {
     close(fd);
     return false;
   }
-  c->path.clear();
-  c->anchors.push_back({fd, 0});
-  c->levels.push_back({0, true, 0});
-  c->cur_fd = fd;
-  c->cur_owned = false;
+  r->fd = fd;
   return true;
 }
 
-bool dir_cursor_enter(DirCursor* c, const char* name, DirId* id) {
-  if (c->levels.empty()) return false;
-  const Anchor& base = c->anchors.back();
-  const size_t old_len = c->path.size();
-  if (old_len > 0) c->path += '/';
-  c->path += name;
-  const char* rel = c->path.c_str() + base.offset;
-  int fd = openat(base.fd, rel, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || !identify(fd, id)) {
-    if (fd >= 0) close(fd);
-    c->path.resize(old_len);
-    return false;
-  }
-  drop_current(c);  // the parent's unread stream, if any
-  const int below = c->levels.back().below_anchor + 1;
-  const bool anchor = below >= kAnchorLevels || c->path.size() - base.offset >= kAnchorBytes;
-  if (anchor) {
-    // Paths below this one start after its name and the '/' that will follow it.
-    c->anchors.push_back({fd, c->path.size() + 1});
-    c->levels.push_back({old_len, true, 0});
-    c->cur_owned = false;
-  } else {
-    c->levels.push_back({old_len, false, below});
-    c->cur_owned = true;
-  }
-  c->cur_fd = fd;
-  return true;
+}  // namespace
+
+DirTop* dir_top_open(const char* path, DirId* id) {
+  const int fd = open(path, kOpenFlags);
+  if (fd < 0) return nullptr;
+  DirTop* top = identify(fd, id) ? new (std::nothrow) DirTop{fd} : nullptr;
+  if (!top) close(fd);
+  return top;
 }
 
-bool dir_cursor_read(DirCursor* c, DirListing* out) {
-  out->clear();
-  if (c->cur_fd < 0) return false;
-  int fd = c->cur_owned ? c->cur_fd : dup(c->cur_fd);
-  c->cur_fd = -1;
-  c->cur_owned = false;
-  if (fd < 0) return false;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    return false;
-  }
-  const int dfd = dirfd(d);
-  while (struct dirent* de = readdir(d)) {
-    const char* name = de->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat st;
-    if (fstatat(dfd, name, &st, 0) != 0) continue;
-    DirEntryKind kind;
-    if (S_ISREG(st.st_mode))
-      kind = kDirEntryFile;
-    else if (S_ISDIR(st.st_mode))
-      kind = kDirEntryDir;
-    else
-      continue;
-    const size_t len = std::strlen(name);
-    DirEntry e{static_cast<std::uint32_t>(out->names.size()), static_cast<std::uint32_t>(len), kind,
-               static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)};
-    out->names.append(name, len + 1);
-    out->entries.push_back(e);
-  }
-  closedir(d);
-  return true;
+void dir_top_close(DirTop* top) {
+  if (!top) return;
+  close(top->fd);
+  delete top;
 }
 
-void dir_cursor_leave(DirCursor* c) {
-  if (c->levels.empty()) return;
-  drop_current(c);
-  const Level lv = c->levels.back();
-  c->levels.pop_back();
-  if (lv.anchor) {
-    close(c->anchors.back().fd);
-    c->anchors.pop_back();
+DirReader* dir_reader_create() {
+  DirReader* r = new (std::nothrow) DirReader();
+  if (!r) return nullptr;
+  r->dents = static_cast<char*>(std::malloc(kDentBytes));
+  if (!r->dents) {
+    delete r;
+    return nullptr;
   }
-  c->path.resize(lv.path_len);
+  return r;
+}
+
+void dir_reader_free(DirReader* r) {
+  if (!r) return;
+  dir_reader_close(r);
+  std::free(r->dents);
+  delete r;
+}
+
+void dir_reader_close(DirReader* r) {
+  if (r->fd >= 0) close(r->fd);
+  r->fd = -1;
+  r->len = 0;
+  r->pos = 0;
+}
+
+bool dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
+                     DirId* id) {
+  dir_reader_close(r);
+  if (rel_len == 0) return take_open(r, openat(top->fd, ".", kOpenFlags), id);
+  int base = top->fd;
+  // NOTE: the kernel refuses paths of PATH_MAX bytes and more, so a long path is
+  // walked down in pieces that end at a '/'.
+  while (rel_len >= kChunkBytes) {
+    std::size_t cut = kChunkBytes - 1;
+    while (cut > 0 && rel[cut] != '/') --cut;
+    int next = -1;
+    if (cut > 0) {
+      r->piece.assign(rel, cut);
+      next = openat(base, r->piece.c_str(), kOpenFlags);
+    }
+    if (base != top->fd) close(base);
+    if (next < 0) return false;
+    base = next;
+    rel += cut + 1;
+    rel_len -= cut + 1;
+  }
+  r->piece.assign(rel, rel_len);
+  const int fd = openat(base, r->piece.c_str(), kOpenFlags);
+  if (base != top->fd) close(base);
+  return take_open(r, fd, id);
+}
+
+bool dir_reader_open_child(DirReader* r, const char* name, DirId* id) {
+  const int parent = r->fd;
+  r->fd = -1;
+  dir_reader_close(r);
+  if (parent < 0) return false;
+  const int fd = openat(parent, name, kOpenFlags);
+  close(parent);
+  return take_open(r, fd, id);
+}
+
+bool dir_reader_next(DirReader* r, DirItem* item) {
+  if (r->fd < 0) return false;
+  for (;;) {
+    if (r->pos >= r->len) {
+      const ssize_t n = getdents64(r->fd, r->dents, kDentBytes);
+      if (n <= 0) return false;
+      r->len = static_cast<std::size_t>(n);
+      r->pos = 0;
+    }
+    const struct dirent64* d = reinterpret_cast<const struct dirent64*>(r->dents + r->pos);
+    r->pos += d->d_reclen;
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    switch (d->d_type) {
+      case DT_DIR:
+        item->kind = kDirEntryDir;
+        item->size = 0;
+        item->mtime = 0;
+        break;
+      case DT_REG:
+      case DT_LNK:
+      case DT_UNKNOWN:
+        if (!status_at(r->fd, name, item)) continue;
+        break;
+      default:
+        continue;  // devices, pipes, sockets
+    }
+    item->name = name;
+    item->name_len = static_cast<std::uint32_t>(std::strlen(name));
+    return true;
+  }
+}
+
+int dir_reader_limit() {
+  struct rlimit lim;
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return 1 << 16;
+  const rlim_t n = lim.rlim_cur / kHandlesPerReader;
+  return n < 1 ? 1 : n > (1 << 16) ? (1 << 16) : static_cast<int>(n);
 }

@@ -1,6 +1,6 @@
-// DirCursor over FindFirstFileW/FindNextFileW. The cursor keeps the absolute "\\?\"
-// path of the current directory, so depth and length are bounded only by the file
-// system; no handle stays open between calls. Identities come from
+// DirTop and DirReader over FindFirstFileW/FindNextFileW. Every directory is named by
+// its absolute "\\?\" path, so depth and length are bounded only by the file system,
+// and a reader holds one search handle at most. Identities come from
 // GetFileInformationByHandle (volume serial and file index), as the C runtime's stat
 // reports no inode numbers on Windows.
 #include "platform/win32.h"
@@ -9,10 +9,17 @@
 
 #include "platform/dir_cursor.h"
 
-struct DirCursor {
-  std::wstring path;         // "\\?\" path of the current directory
-  std::vector<size_t> lens;  // path length of each level, top first
-  std::wstring child;        // scratch: the path of an entry being looked at
+struct DirTop {
+  std::wstring path;  // "\\?\" path of the top directory
+};
+
+struct DirReader {
+  std::wstring path;  // "\\?\" path of the open directory
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data;
+  bool have = false;   // `data` holds an entry not handed out yet
+  std::wstring child;  // scratch: the path of an entry being looked at
+  std::string name;    // the UTF-8 name of the last entry handed out
 };
 
 namespace {
@@ -52,78 +59,107 @@ void join(const std::wstring& dir, const wchar_t* name, size_t len, std::wstring
   out.append(name, len);
 }
 
+// Starts reading `r->path` after its identity was taken.
+bool start_search(DirReader* r) {
+  join(r->path, L"*", 1, r->child);
+  r->find = FindFirstFileW(r->child.c_str(), &r->data);
+  if (r->find != INVALID_HANDLE_VALUE) {
+    r->have = true;
+    return true;
+  }
+  // NOTE: the root of an empty drive has no "." entry, so finding nothing is no error.
+  return GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
-DirCursor* dir_cursor_create() {
-  return new (std::nothrow) DirCursor();
-}
-
-void dir_cursor_free(DirCursor* c) {
-  delete c;
-}
-
-bool dir_cursor_open_top(DirCursor* c, const char* path, DirId* id) {
-  c->lens.clear();
-  c->path.clear();
+DirTop* dir_top_open(const char* path, DirId* id) {
   std::wstring wide;
-  if (!win32_long_path(path, wide) || !identify_dir(wide, id)) return false;
-  c->path = wide;
-  c->lens.push_back(c->path.size());
-  return true;
+  if (!win32_long_path(path, wide) || !identify_dir(wide, id)) return nullptr;
+  DirTop* top = new (std::nothrow) DirTop();
+  if (top) top->path.swap(wide);
+  return top;
 }
 
-bool dir_cursor_enter(DirCursor* c, const char* name, DirId* id) {
-  if (c->lens.empty()) return false;
+void dir_top_close(DirTop* top) {
+  delete top;
+}
+
+DirReader* dir_reader_create() {
+  return new (std::nothrow) DirReader();
+}
+
+void dir_reader_free(DirReader* r) {
+  if (!r) return;
+  dir_reader_close(r);
+  delete r;
+}
+
+void dir_reader_close(DirReader* r) {
+  if (r->find != INVALID_HANDLE_VALUE) FindClose(r->find);
+  r->find = INVALID_HANDLE_VALUE;
+  r->have = false;
+}
+
+bool dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
+                     DirId* id) {
+  dir_reader_close(r);
+  r->path = top->path;
+  if (rel_len > 0) {
+    std::wstring wrel;
+    if (!win32_widen(rel, rel_len, wrel)) return false;
+    for (wchar_t& ch : wrel)
+      if (ch == L'/') ch = L'\\';
+    join(top->path, wrel.data(), wrel.size(), r->path);
+  }
+  return identify_dir(r->path, id) && start_search(r);
+}
+
+bool dir_reader_open_child(DirReader* r, const char* name, DirId* id) {
+  dir_reader_close(r);
   std::wstring wname;
   if (!win32_widen(name, std::char_traits<char>::length(name), wname)) return false;
-  join(c->path, wname.data(), wname.size(), c->child);
-  if (!identify_dir(c->child, id)) return false;
-  c->path.swap(c->child);
-  c->lens.push_back(c->path.size());
-  return true;
+  join(r->path, wname.data(), wname.size(), r->child);
+  r->path.swap(r->child);
+  return identify_dir(r->path, id) && start_search(r);
 }
 
-bool dir_cursor_read(DirCursor* c, DirListing* out) {
-  out->clear();
-  if (c->lens.empty()) return false;
-  join(c->path, L"*", 1, c->child);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(c->child.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  std::string name;
-  do {
+bool dir_reader_next(DirReader* r, DirItem* item) {
+  while (r->have) {
+    const WIN32_FIND_DATAW& fd = r->data;
     const wchar_t* w = fd.cFileName;
-    if ((w[0] == L'.' && w[1] == 0) || (w[0] == L'.' && w[1] == L'.' && w[2] == 0)) continue;
+    const bool dots = (w[0] == L'.' && w[1] == 0) || (w[0] == L'.' && w[1] == L'.' && w[2] == 0);
     const size_t wlen = std::char_traits<wchar_t>::length(w);
     DWORD attrs = fd.dwFileAttributes;
     std::uint64_t size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     FILETIME mtime = fd.ftLastWriteTime;
-    if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) {
+    bool keep = !dots;
+    if (keep && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
       // NOTE: the listing describes a link itself; the walk wants its target.
       BY_HANDLE_FILE_INFORMATION info;
-      join(c->path, w, wlen, c->child);
-      if (!status_of(c->child, &info)) continue;  // dangling link
+      join(r->path, w, wlen, r->child);
+      keep = status_of(r->child, &info);  // false: a dangling link
       attrs = info.dwFileAttributes;
       size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
       mtime = info.ftLastWriteTime;
     }
-    if (attrs & FILE_ATTRIBUTE_DEVICE) continue;
+    keep = keep && !(attrs & FILE_ATTRIBUTE_DEVICE);
     // NOTE: a name with an unpaired surrogate does not survive UTF-8 and back, so such
     // a directory is counted by name but cannot be entered.
-    if (!win32_narrow(w, wlen, name)) continue;
-    DirEntry e{static_cast<std::uint32_t>(out->names.size()),
-               static_cast<std::uint32_t>(name.size()),
-               (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kDirEntryDir : kDirEntryFile,
-               static_cast<std::int64_t>(size), unix_from_filetime(mtime)};
-    out->names.append(name.c_str(), name.size() + 1);
-    out->entries.push_back(e);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return true;
+    keep = keep && win32_narrow(w, wlen, r->name);
+    if (keep) {
+      item->name = r->name.c_str();
+      item->name_len = static_cast<std::uint32_t>(r->name.size());
+      item->kind = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kDirEntryDir : kDirEntryFile;
+      item->size = static_cast<std::int64_t>(size);
+      item->mtime = unix_from_filetime(mtime);
+    }
+    r->have = FindNextFileW(r->find, &r->data) != 0;
+    if (keep) return true;
+  }
+  return false;
 }
 
-void dir_cursor_leave(DirCursor* c) {
-  if (c->lens.empty()) return;
-  c->lens.pop_back();
-  c->path.resize(c->lens.empty() ? 0 : c->lens.back());
+int dir_reader_limit() {
+  return 1 << 16;  // a reader holds one search handle; Windows has no small limit on them
 }

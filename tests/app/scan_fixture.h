@@ -1,13 +1,17 @@
 // Shared by the walk tests: scan a tree with a given reference time and minimum size,
-// count what the buckets hold, and reset the scan state after every test.
+// count what the buckets hold, generate a tree of nested directories, compare reports
+// up to the order they leave free, and reset the scan state after every test.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/tarnscan.h"
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 // Resets the scan state, then walks `dir` with reference time `now` and `minsize`.
@@ -25,9 +29,64 @@ inline std::int64_t scan_total_count() {
   return n;
 }
 
+// The recorded paths, sorted.
+inline std::vector<std::string> recorded_paths() {
+  std::vector<std::string> out;
+  for (std::uint64_t i = 0; i < scan_state().nfiles; ++i) out.push_back(scan_state().files[i].path);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The report with the listed files of equal age and size text put in one order, the
+// only freedom the listing has.
+inline std::vector<std::string> canonical_report(std::vector<std::string> out) {
+  constexpr std::size_t kHead = 12;
+  constexpr std::size_t kKey = 20;  // "%8ld %10s" and the two spaces after it
+  std::size_t i = std::min(kHead, out.size());
+  while (i < out.size()) {
+    std::size_t j = i + 1;
+    while (j < out.size() && out[j].compare(0, kKey, out[i], 0, kKey) == 0) ++j;
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(i),
+              out.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  return out;
+}
+
+// Fills `tmp` with `ndirs` directories, each under an earlier one, and `nfiles` files
+// spread over them with sizes below 5000 bytes and ages up to 900 days; returns the
+// files' paths, sorted. The same every time.
+inline std::vector<std::string> make_generated_tree(const testsupport::TempDir& tmp,
+                                                    std::int64_t now, int ndirs, int nfiles) {
+  std::vector<std::string> dirs = {""};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 1; i < ndirs; ++i) {
+    const std::string& parent = dirs[next(static_cast<std::uint32_t>(dirs.size()))];
+    dirs.push_back((parent.empty() ? "" : parent + "/") + "d" + std::to_string(i));
+    tmp.make_dir(dirs.back());
+  }
+  std::vector<std::string> files;
+  for (int i = 0; i < nfiles; ++i) {
+    const std::string& d = dirs[next(static_cast<std::uint32_t>(dirs.size()))];
+    files.push_back(
+        tmp.write_file((d.empty() ? "" : d + "/") + "f" + std::to_string(i), next(5000)));
+    EXPECT_TRUE(
+        platform_file_set_times(files.back().c_str(), now - next(900) * 86400 - next(86400)));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 class ScanFixture : public ::testing::Test {
  protected:
-  void TearDown() override { scan_reset(); }
+  void TearDown() override {
+    scan_state().workers = 0;
+    scan_reset();
+  }
   // Scans `dir` as of now; returns the number of files counted.
   std::int64_t scan_count(const std::string& dir) {
     scan_tree(dir, now_);

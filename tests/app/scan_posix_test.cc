@@ -1,17 +1,25 @@
 // The walk over what only POSIX trees make easy: symbolic links (followed, dangling,
-// looping back up), a tree deeper than the descriptor limit with paths past
-// PATH_MAX, and a file larger than 32 bits.
+// looping back up), a tree deeper than the descriptor limit with paths past PATH_MAX,
+// more workers than the descriptor limit allows, sparse files of gigabytes and
+// terabytes, and directories an unprivileged user may not read (checked in a child
+// run as user 65534 when the tests run as root).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/tarnscan.h"
+#include "platform/files.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -58,13 +66,18 @@ TEST_F(ScanPosixTest, MutualLinksBetweenSiblingsEndAtTheCycle) {
 TEST_F(ScanPosixTest, DeepTreePastPathMaxAndDescriptorLimit) {
   constexpr int kDepth = 2000;
   // Built with descriptors relative to the previous level: the full path is far
-  // longer than PATH_MAX.
+  // longer than PATH_MAX. Every 100 levels a file, and a side directory with one
+  // more, so that directories deep down are also reached by their long paths.
   int fd = open(tmp_.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   for (int i = 0; i < kDepth; ++i) {
     ASSERT_EQ(mkdirat(fd, "dd", 0700), 0);
     if (i % 100 == 0) {
       int f = openat(fd, "file", O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(f, 0);
+      close(f);
+      ASSERT_EQ(mkdirat(fd, "side", 0700), 0);
+      f = openat(fd, "side/file", O_WRONLY | O_CREAT, 0600);
       ASSERT_GE(f, 0);
       close(f);
     }
@@ -81,35 +94,143 @@ TEST_F(ScanPosixTest, DeepTreePastPathMaxAndDescriptorLimit) {
 
   struct rlimit old_limit;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  for (std::int32_t workers : {1, 8}) {
+    SCOPED_TRACE(workers);
+    scan_state().workers = workers;
+    struct rlimit low = old_limit;
+    low.rlim_cur = 200;  // far fewer descriptors than levels
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::int64_t counted = scan_count(tmp_.path());
+    setrlimit(RLIMIT_NOFILE, &old_limit);
+
+    EXPECT_EQ(counted, 2 * (kDepth / 100) + 1);
+    std::size_t longest = 0;
+    for (std::uint64_t i = 0; i < scan_state().nfiles; ++i)
+      longest = std::max(longest, std::string(scan_state().files[i].path).size());
+    EXPECT_EQ(longest, tmp_.path().size() + 3 * kDepth + std::string("/bottom").size());
+    EXPECT_GT(longest, static_cast<std::size_t>(PATH_MAX));
+  }
+}
+
+TEST_F(ScanPosixTest, MoreWorkersThanDescriptorsAllow) {
+  constexpr int kDirs = 100;
+  constexpr int kFiles = 100;
+  for (int d = 0; d < kDirs; ++d)
+    for (int f = 0; f < kFiles; ++f)
+      tmp_.write_file("d" + std::to_string(d) + "/f" + std::to_string(f), 1);
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
   struct rlimit low = old_limit;
-  low.rlim_cur = 200;  // far fewer descriptors than levels
+  low.rlim_cur = 48;  // fewer than one descriptor per worker
+  scan_state().workers = 64;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   const std::int64_t counted = scan_count(tmp_.path());
   setrlimit(RLIMIT_NOFILE, &old_limit);
-
-  EXPECT_EQ(counted, kDepth / 100 + 1);
-  std::size_t longest = 0;
-  for (std::uint64_t i = 0; i < scan_state().nfiles; ++i)
-    longest = std::max(longest, std::string(scan_state().files[i].path).size());
-  EXPECT_EQ(longest, tmp_.path().size() + 3 * kDepth + std::string("/bottom").size());
-  EXPECT_GT(longest, static_cast<std::size_t>(PATH_MAX));
+  EXPECT_EQ(counted, kDirs * kFiles);
 }
 
-TEST_F(ScanPosixTest, LargeFileBytesIn64Bits) {
-  const std::string big = tmp_.write_file("big", 0);
-  std::error_code ec;
-  fs::resize_file(big, 3221225472ULL, ec);  // sparse: no disk space used
-  ASSERT_FALSE(ec) << ec.message();
-  EXPECT_EQ(scan_count(tmp_.path()), 1);
-  EXPECT_EQ(scan_state().bbytes[0], 3221225472LL);
+TEST_F(ScanPosixTest, LargeSparseFilesBytesIn64Bits) {
+  constexpr std::int64_t kTiB = 1LL << 40;
+  struct Row {
+    std::int64_t size;  // sparse: no disk space used
+    std::int64_t seconds_old;
+    int bucket;
+    const char* bytes;  // the bucket's line in the report
+  };
+  const Row rows[] = {
+      {3221225472LL, 0, 0, "3.0G"},
+      {5 * kTiB, 400 * 86400, 5, "5.0T"},
+      {5 * kTiB, -3650 * 86400LL, 0, "5.0T"},  // ten years ahead
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    testsupport::TempDir tmp;
+    const std::string big = tmp.write_file("big", 0);
+    std::error_code ec;
+    fs::resize_file(big, static_cast<std::uintmax_t>(row.size), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(platform_file_set_times(big.c_str(), now_ - row.seconds_old));
+    const Result r = logic_run({tmp.path()});
+    EXPECT_EQ(scan_state().bcount[row.bucket], 1);
+    EXPECT_EQ(scan_state().bbytes[row.bucket], row.size);
+    ASSERT_GE(r.out.size(), 9u);
+    EXPECT_EQ(r.out[2 + row.bucket], fmt("%-14s %10d %12s", bnames[row.bucket], 1, row.bytes));
+    EXPECT_EQ(r.out[8], fmt("%-14s %10d %12s", "TOTAL", 1, row.bytes));
+  }
+}
+
+// Runs this test program again as user and group 65534 with only the test `name`;
+// false (and `why` set) when that cannot be done here.
+bool rerun_unprivileged(const char* name, int* status, std::string* why) {
+  if (access("/usr/bin/setpriv", X_OK) != 0) {
+    *why = "setpriv is missing";
+    return false;
+  }
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    *why = "cannot find this program";
+    return false;
+  }
+  self[n] = '\0';
+  const std::string filter = std::string("--gtest_filter=") + name;
+  // The child's results stay out of the parent's result file.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GTEST_OUTPUT=", 13) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  const char* argv[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                        self,      filter.c_str(),  nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, "/usr/bin/setpriv", nullptr, nullptr, const_cast<char**>(argv),
+                  envp.data()) != 0 ||
+      waitpid(pid, status, 0) != pid) {
+    *why = "cannot start setpriv";
+    return false;
+  }
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 127) {
+    *why = "setpriv cannot run this program as user 65534";
+    return false;
+  }
+  return true;
 }
 
 TEST_F(ScanPosixTest, UnreadableDirectoryIsSkipped) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-  tmp_.write_file("locked/f", 1);
-  tmp_.write_file("open/f", 1);
-  ASSERT_EQ(chmod(tmp_.sub("locked").c_str(), 0), 0);
-  EXPECT_EQ(scan_count(tmp_.path()), 1);
+  if (geteuid() == 0) {
+    // NOTE: root reads every directory, so the checks run in a child without it.
+    int status = 0;
+    std::string why;
+    if (!rerun_unprivileged("ScanPosixTest.UnreadableDirectoryIsSkipped", &status, &why))
+      GTEST_SKIP() << "root reads every directory and " << why;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return;
+  }
+  struct Row {
+    mode_t mode;
+    const char* what;
+  };
+  const Row rows[] = {
+      {0000, "no access"},
+      {0100, "enter only: cannot be listed"},
+      {0400, "list only: names without status, subdirectory not opened"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::TempDir tmp;
+    tmp.write_file("locked/f", 1);
+    tmp.write_file("locked/sub/g", 1);
+    tmp.write_file("open/f", 1);
+    ASSERT_EQ(chmod(tmp.sub("locked").c_str(), row.mode), 0);
+    for (const std::string& top : {tmp.path(), tmp.sub("locked")}) {
+      const Result r = logic_run({top, "-n", "5"});
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_TRUE(r.err.empty());
+      EXPECT_EQ(scan_total_count(), top == tmp.path() ? 1 : 0) << top;
+      EXPECT_EQ(r.out.size(), top == tmp.path() ? 13u : 12u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The walk and the scan state on small trees: age buckets and their boundaries,
-// the minimum size, dot-files, top paths that are no directory, cmp_age, and records
-// that cannot be allocated.
+// The walk and the scan state on small trees: age buckets and their boundaries, times
+// before 1970 and far ahead, the minimum size, dot-files, top paths that are no
+// directory, cmp_age, and records that cannot be allocated.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +50,34 @@ TEST_F(ScanTest, BucketBoundariesAndFutureTimes) {
     ASSERT_EQ(scan_state().nfiles, 1u);
     EXPECT_EQ(scan_state().files[0].age_days, row.age_days);
     EXPECT_EQ(std::string(scan_state().files[0].path), tmp.path() + "/f.bin");
+  }
+}
+
+TEST_F(ScanTest, TimesBefore1970AndFarAhead) {
+  struct Row {
+    std::int64_t when;  // seconds since 1970
+    int bucket;
+  };
+  const Row rows[] = {
+      {now_ + 3650 * kDay, 0},  // ten years ahead
+      {-20 * 365 * kDay, 5},    // 1950
+      {-1, 5},                  // the last second of 1969
+      {0, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    testsupport::TempDir tmp;
+    const std::string f = tmp.write_file("f", 3);
+    ASSERT_TRUE(platform_file_set_times(f.c_str(), row.when));
+    const Result r = logic_run({tmp.path()});
+    for (int b = 0; b < kBucketCount; ++b)
+      EXPECT_EQ(scan_state().bcount[b], b == row.bucket ? 1 : 0) << bnames[b];
+    ASSERT_EQ(scan_state().nfiles, 1u);
+    const std::int64_t days = (scan_state().now_t - row.when) / kDay;
+    EXPECT_EQ(scan_state().files[0].age_days, days < 0 ? 0 : days);
+    ASSERT_EQ(r.out.size(), 13u);
+    EXPECT_EQ(r.out[12], fmt("%8lld %10s  %s/f", static_cast<long long>(days < 0 ? 0 : days), "3B",
+                             tmp.path().c_str()));
   }
 }
 
@@ -160,8 +188,8 @@ TEST_F(ScanTest, RecordsThatCannotBeAllocatedAreSkipped) {
     int allocs;
     std::uint64_t recorded;
   };
-  // One allocation for the array, then one per path copy.
-  const Row rows[] = {{0, 0}, {1, 0}, {3, 2}, {100, 5}};
+  // One allocation for the record array, one for the block the paths are copied into.
+  const Row rows[] = {{0, 0}, {1, 0}, {2, 5}, {100, 5}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.allocs);
     g_allocs_left = row.allocs;
