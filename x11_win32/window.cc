@@ -47,6 +47,14 @@ Window XCreateSimpleWindow(Display* display, Window /*parent*/, int x, int y, un
   d->hwnd = hwnd;
   XID id = drawable_add(std::move(d));
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(id));
+  // NOTE: a WM_SIZE sent from inside CreateWindowExW found no XID to resize yet. When
+  // the system clamped the client area at creation, let the store follow it now.
+  RECT rc;
+  DrawableImpl* made = drawable_find(id);
+  if (made && GetClientRect(hwnd, &rc)) {
+    const int cw = int(rc.right - rc.left), ch = int(rc.bottom - rc.top);
+    if (cw > 0 && ch > 0 && (cw != made->width || ch != made->height)) resize_dib(*made, cw, ch);
+  }
   return id;
 }
 

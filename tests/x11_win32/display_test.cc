@@ -122,15 +122,16 @@ TEST_F(DisplayTest, AtomsNumberFromHundredAndNameCopies) {
 }
 
 TEST_F(DisplayTest, WindowStartsHiddenFilledAndMapStateFollows) {
-  Window w = XCreateSimpleWindow(display_, 1, 30, 40, 64, 48, 1, 0, 0x336699);
+  // NOTE: wider than the ~104 px Windows keeps as a captioned window's least client width.
+  Window w = XCreateSimpleWindow(display_, 1, 30, 40, 128, 48, 1, 0, 0x336699);
   ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
   EXPECT_EQ(x11_test_pixel(w, 0, 0), 0x336699u);
-  EXPECT_EQ(x11_test_pixel(w, 63, 47), 0x336699u);
+  EXPECT_EQ(x11_test_pixel(w, 127, 47), 0x336699u);
   EXPECT_FALSE(IsWindowVisible(drawable_find(w)->hwnd));
 
   XWindowAttributes a;
   ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
-  EXPECT_EQ(a.width, 64);
+  EXPECT_EQ(a.width, 128);
   EXPECT_EQ(a.height, 48);
   EXPECT_EQ(a.depth, 32);
   EXPECT_EQ(a.map_state, IsUnmapped);
