@@ -3,10 +3,10 @@
 // cleanly when SIGTERM or SIGINT arrives. Start reading at vn_start_common.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <cstdint>
+
+#include <X11/Xlib.h>
 
 // 1 once SIGTERM or SIGINT arrived (set by the signal handlers only).
 extern std::atomic<std::int32_t> g_vn_stop;

@@ -3,12 +3,12 @@
 // then hand the buffer to the PNG writer.
 #include "frame/screenshot.h"
 
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include <X11/Xutil.h>
 
 #include "frame/png.h"
 

@@ -2,9 +2,9 @@
 // companion thread, which holds the display lock around the call.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <string>
+
+#include <X11/Xlib.h>
 
 // Captures `window` up to three times, 300 ms apart, until the image is not entirely
 // black, and writes it to `path`. `width`/`height` are used only when the window's

@@ -3,13 +3,13 @@
 // (XLookupString, XLookupKeysym) or convert keysyms to and from their names.
 #include "platform/win32.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include "x11_win32/internal.h"
 #include "x11_win32/keysym_table.h"

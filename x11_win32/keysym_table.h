@@ -4,11 +4,11 @@
 // queues the event, then calls key_text_record with the event's serial.
 #pragma once
 
-#include <X11/X.h>
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+
+#include <X11/X.h>
 
 // One key event's record: its keysym and, for a KeyPress, the text it typed.
 struct VnKeyRecord {

@@ -3,7 +3,9 @@
 // dereference it).
 #include "x11_xlib/vnx.h"
 
-int VNXDefaultScreen(Display* display) { return display ? DefaultScreen(display) : 0; }
+int VNXDefaultScreen(Display* display) {
+  return display ? DefaultScreen(display) : 0;
+}
 
 Window VNXRootWindow(Display* display, int screen) {
   return display ? RootWindow(display, screen) : 0;

@@ -1,11 +1,11 @@
 // Helper program for the companion-thread tests: a plain X window of one colour, with the
 // frame services started exactly as the GUI starts them.
 // usage: companion_window_xlib RRGGBB [common options...]
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "frame/companion.h"
 #include "frame/csv_log.h"
