@@ -90,15 +90,7 @@ void show_result(const Result& result, const std::string& status) {
 
 void show_mock(const std::string& message) {
   Result r = mock_result();
-  std::string held;
-  if (!r.out.empty()) {
-    held = r.out.back();
-    r.out.pop_back();
-  }
-  print_result(r);
-  std::fputs(held.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  const std::string held = print_result_last_held(r);
   set_view(gui_view_text(r) + sanitize_display(held) + "\n");
   set_label(g_status_label, message);
   set_label(g_summary_label, sanitize_display(held));

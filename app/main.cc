@@ -33,15 +33,7 @@ int run_logic(const std::vector<const char*>& rest) {
   const std::string cmd = rest.size() > 2 ? rest[2] : "";
   if (rest.size() > 2 && cmd == "mock") {
     Result r = mock_result();
-    std::string last;
-    if (!r.out.empty()) {
-      last = r.out.back();
-      r.out.pop_back();
-    }
-    print_result(r);
-    std::fputs(last.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    print_result_last_held(r);
     return r.rc;
   }
   if (rest.size() > 2 && cmd == "selftest") {

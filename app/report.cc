@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "app/tarnscan.h"
 
@@ -180,4 +181,17 @@ void print_result(const Result& r) {
     std::fputc('\n', stderr);
   }
   std::fflush(stderr);
+}
+
+std::string print_result_last_held(Result& r) {
+  std::string held;
+  if (!r.out.empty()) {
+    held = std::move(r.out.back());
+    r.out.pop_back();
+  }
+  print_result(r);
+  std::fwrite(held.data(), 1, held.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return held;
 }

@@ -92,6 +92,9 @@ std::int32_t read_count(const char* text);
 Result logic_run(const std::vector<std::string>& args);
 // All out lines to stdout, flush, then all err lines to stderr, flush.
 void print_result(const Result& r);
+// Takes the last `out` line out of `r`, prints the rest as print_result does, then that
+// line on standard output (the example's summary closes its output); returns the line.
+std::string print_result_last_held(Result& r);
 
 // Refuses, checks or drops the common options that reach the scan command. true: the
 // run is over and `result` is final; false: go on with the kept `args`.
