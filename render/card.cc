@@ -18,21 +18,39 @@ std::uint32_t pack_rgb(const Srgb& c) {
          static_cast<std::uint32_t>(c.b & 255);
 }
 
+// std::lround for the values a channel takes; exact, without the library call.
+// NOTE: v - trunc(v) is exact, so the half-way test is the library's own. Values far
+// from any colour go to std::lround, whose result `long` may not hold on Windows.
+long round_half_away(double v) {
+  if (!(std::fabs(v) < 1073741824.0)) return std::lround(v);
+  const long t = static_cast<long>(v);
+  const double frac = v - static_cast<double>(t);
+  return frac >= 0.5 ? t + 1 : frac <= -0.5 ? t - 1 : t;
+}
+
 int round_channel(double v) {
-  return static_cast<int>(std::lround(v));
+  return static_cast<int>(round_half_away(v));
 }
 
 bool same_colour(const Srgb& a, const Srgb& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// Signed distance of a pixel centre to a w x h box with rounded corners; negative inside.
-double box_distance(double px, double py, double w, double h, double radius) {
-  const double qx = std::fabs(px - w / 2) - (w / 2 - radius);
-  const double qy = std::fabs(py - h / 2) - (h / 2 - radius);
+// One axis of the rounded-box distance for the pixel centre `p`: |p - size/2| minus
+// the straight part's half length. Depends on one coordinate only, so it is computed
+// once per column and once per row.
+double axis_term(double p, double size, double radius) {
+  return std::fabs(p - size / 2) - (size / 2 - radius);
+}
+
+// Signed distance of a pixel centre to the rounded box from its two axis terms;
+// negative inside.
+double box_distance(double qx, double qy, double radius) {
   const double ox = std::max(qx, 0.0);
   const double oy = std::max(qy, 0.0);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+  // NOTE: with one term 0 the root is the other term exactly, so it is skipped.
+  const double len = ox == 0 ? oy : oy == 0 ? ox : std::sqrt(ox * ox + oy * oy);
+  return len + std::min(std::max(qx, qy), 0.0) - radius;
 }
 
 // Everything the two variants share about one pixel that is not in the interior.
@@ -42,13 +60,11 @@ struct EdgePixel {
   Srgb colour;      // row colour with the border ring blended in
 };
 
-EdgePixel edge_pixel(const xf::CardSpec& spec, int x, int y, const Srgb& row) {
-  const double px = x + 0.5;
-  const double py = y + 0.5;
-  const double d = box_distance(px, py, spec.w, spec.h, spec.radius);
+// The pixel from its card distance `d` and shadow distance `ds` (unused without a
+// shadow): the output of both variants depends on nothing else but the row colour.
+EdgePixel edge_pixel(const xf::CardSpec& spec, double d, double ds, const Srgb& row) {
   EdgePixel e{std::clamp(0.5 - d, 0.0, 1.0), 0.0, row};
   if (spec.shadow_alpha > 0) {
-    const double ds = box_distance(px, py - spec.shadow_offset, spec.w, spec.h, spec.radius);
     const double u = 0.5 - ds / std::max(spec.shadow_blur, 1);
     const double smooth = u <= 0 ? 0.0 : u >= 1 ? 1.0 : u * u * (3 - 2 * u);
     e.shadow = spec.shadow_alpha * smooth;
@@ -71,14 +87,20 @@ Srgb row_colour(const xf::CardSpec& spec, int y) {
               round_channel(spec.top.b + (spec.bottom.b - spec.top.b) * t)};
 }
 
-bool in_interior(const xf::CardSpec& spec, int x, int y) {
-  const int bw = spec.border_width;
-  return spec.radius < x && x < spec.w - spec.radius - 1 && bw < y && y < spec.h - bw - 1 &&
-         bw < x && x < spec.w - bw - 1;
-}
+// What a column remembers of its last pixel outside the card: with no coverage the
+// pixel depends on the shadow distance alone, which repeats down the card's sides.
+struct ColumnMemo {
+  double ds = 0;
+  std::uint32_t value = 0;
+  bool known = false;
+};
 
 // Walks every pixel of the card image: `interior(row)` for the shortcut pixels,
-// `edge(x, y, row)` for the rest (card coordinates). Sets the image size.
+// `edge(e)` for the rest. Sets the image size.
+// The card is symmetric about its vertical centre line (the column terms of x and
+// w - 1 - x are equal), so the left half is computed and mirrored. Within a row a
+// pixel whose two distances equal its left neighbour's takes its value, and so does
+// an uncovered pixel whose shadow distance equals the one last seen in its column.
 template <typename Interior, typename Edge>
 std::vector<std::uint32_t> rasterise(const xf::CardSpec& spec, int& width, int& height,
                                      Interior interior, Edge edge) {
@@ -86,13 +108,61 @@ std::vector<std::uint32_t> rasterise(const xf::CardSpec& spec, int& width, int& 
   width = std::max(spec.w, 0) + 2 * margin;
   height = std::max(spec.h, 0) + 2 * margin;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+  // NOTE: a negative width leaves the card off centre in its image; no mirroring then.
+  const int half = spec.w >= 0 ? (width + 1) / 2 : width;
+  const double w = spec.w;
+  const double h = spec.h;
+  const double radius = spec.radius;
+  const int bw = spec.border_width;
+  const bool shadow = spec.shadow_alpha > 0;
+
+  std::vector<double> qx(static_cast<std::size_t>(half));
+  std::vector<char> inner_col(static_cast<std::size_t>(half));
+  std::vector<ColumnMemo> memo(static_cast<std::size_t>(half));
+  for (int col = 0; col < half; ++col) {
+    const int x = col - margin;
+    qx[col] = axis_term(x + 0.5, w, radius);
+    inner_col[col] =
+        spec.radius < x && x < spec.w - spec.radius - 1 && bw < x && x < spec.w - bw - 1;
+  }
+
   for (int row = 0; row < height; ++row) {
     const int y = row - margin;
     const Srgb rc = row_colour(spec, y);
+    const double py = y + 0.5;
+    const double qy = axis_term(py, h, radius);
+    const double qys = shadow ? axis_term(py - spec.shadow_offset, h, radius) : 0.0;
+    const bool inner_row = bw < y && y < spec.h - bw - 1;
+    const std::uint32_t inner_value = interior(rc);
     std::uint32_t* out = &pixels[static_cast<std::size_t>(row) * width];
-    for (int col = 0; col < width; ++col) {
-      const int x = col - margin;
-      out[col] = in_interior(spec, x, y) ? interior(rc) : edge(x, y, rc);
+    bool have_left = false;
+    double left_d = 0;
+    double left_ds = 0;
+    std::uint32_t left_value = 0;
+    for (int col = 0; col < half; ++col) {
+      std::uint32_t value = inner_value;
+      if (!(inner_row && inner_col[col])) {
+        const double d = box_distance(qx[col], qy, radius);
+        const double ds = shadow ? box_distance(qx[col], qys, radius) : 0.0;
+        const bool uncovered = std::clamp(0.5 - d, 0.0, 1.0) <= 0;
+        ColumnMemo& m = memo[col];
+        if (have_left && d == left_d && ds == left_ds) {
+          value = left_value;
+        } else if (uncovered && m.known && m.ds == ds) {
+          value = m.value;
+        } else {
+          value = edge(edge_pixel(spec, d, ds, rc));
+        }
+        if (uncovered) m = ColumnMemo{ds, value, true};
+        have_left = true;
+        left_d = d;
+        left_ds = ds;
+        left_value = value;
+      } else {
+        have_left = false;
+      }
+      out[col] = value;
+      out[width - 1 - col] = value;
     }
   }
   return pixels;
@@ -168,26 +238,24 @@ const CachedCard& card_cached(const CardSpec& spec) {
 
 std::vector<std::uint32_t> render_card_rgba(const CardSpec& spec, int& width, int& height) {
   auto interior = [](const Srgb& rc) { return 0xff000000u | pack_rgb(rc); };
-  auto edge = [&spec](int x, int y, const Srgb& rc) -> std::uint32_t {
-    const EdgePixel e = edge_pixel(spec, x, y, rc);
+  auto edge = [](const EdgePixel& e) -> std::uint32_t {
     if (e.coverage <= 0) {
       if (e.shadow <= 0) return 0;
-      return static_cast<std::uint32_t>(std::lround(255 * e.shadow)) << 24;
+      return static_cast<std::uint32_t>(round_half_away(255 * e.shadow)) << 24;
     }
     // The card over its black shadow, straight alpha.
     const double a = e.shadow * (1 - e.coverage) + e.coverage;
     const double f = e.coverage / a;
     const Srgb c{round_channel(e.colour.r * f), round_channel(e.colour.g * f),
                  round_channel(e.colour.b * f)};
-    return static_cast<std::uint32_t>(std::lround(255 * a)) << 24 | pack_rgb(c);
+    return static_cast<std::uint32_t>(round_half_away(255 * a)) << 24 | pack_rgb(c);
   };
   return rasterise(spec, width, height, interior, edge);
 }
 
 std::vector<std::uint32_t> render_card(const CardSpec& spec, int& width, int& height) {
   auto interior = [](const Srgb& rc) { return pack_rgb(rc); };
-  auto edge = [&spec](int x, int y, const Srgb& rc) -> std::uint32_t {
-    const EdgePixel e = edge_pixel(spec, x, y, rc);
+  auto edge = [&spec](const EdgePixel& e) -> std::uint32_t {
     const Srgb& bg = spec.bg;
     const Srgb shadowed{round_channel(bg.r - bg.r * e.shadow),
                         round_channel(bg.g - bg.g * e.shadow),

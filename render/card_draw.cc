@@ -26,12 +26,28 @@ std::uint32_t blend_pixel(std::uint32_t card, std::uint32_t dst) {
   return out;
 }
 
-// Reads pixel (col, row) of a 32-bit LSBFirst image straight from its data.
-std::uint32_t read_lsb32(const XImage* image, int col, int row) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(image->data) +
-                           static_cast<std::size_t>(row) * image->bytes_per_line + 4 * col;
+// Reads a 32-bit LSBFirst pixel at `p` in an image's data.
+std::uint32_t read_lsb32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Blends one row of card pixels over row `row` of `dst` into `res`. An opaque card
+// pixel needs nothing from the destination, so it is not read.
+void blend_row(const std::uint32_t* src, XImage* dst, int row, int count, bool direct,
+               std::uint32_t* res) {
+  const unsigned char* line = reinterpret_cast<const unsigned char*>(dst->data) +
+                              static_cast<std::size_t>(row) * dst->bytes_per_line;
+  for (int col = 0; col < count; ++col) {
+    const std::uint32_t p = src[col];
+    if (p >> 24 == 255) {
+      res[col] = p & 0xffffffu;
+      continue;
+    }
+    const std::uint32_t under = direct ? read_lsb32(line + 4 * static_cast<std::size_t>(col))
+                                       : static_cast<std::uint32_t>(XGetPixel(dst, col, row));
+    res[col] = blend_pixel(p, under);
+  }
 }
 
 // Puts a width x height buffer of 0x00RRGGBB pixels at (x, y). The buffer stays ours:
@@ -114,12 +130,7 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
   for (int row = 0; row < vh; ++row) {
     const std::uint32_t* src =
         &card.pixels[static_cast<std::size_t>(vy0 - oy + row) * card.width + (vx0 - ox)];
-    std::uint32_t* res = &out[static_cast<std::size_t>(row) * vw];
-    for (int col = 0; col < vw; ++col) {
-      const std::uint32_t under =
-          direct ? read_lsb32(dst, col, row) : static_cast<std::uint32_t>(XGetPixel(dst, col, row));
-      res[col] = blend_pixel(src[col], under);
-    }
+    blend_row(src, dst, row, vw, direct, &out[static_cast<std::size_t>(row) * vw]);
   }
   XDestroyImage(dst);
   return put_buffer(display, d, gc, out, vx0, vy0, vw, vh);
