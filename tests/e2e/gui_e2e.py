@@ -93,7 +93,10 @@ class Window:
                         for k, f in (("out", self.proc.stdout), ("err", self.proc.stderr))]
         for t in self.readers:
             t.start()
-        self.wid = wait_for(self._find, 30)
+        # Stop looking as soon as the process has ended: its window will not come.
+        self.wid = wait_for(lambda: self._find() or self.proc.poll() is not None, 60)
+        if self.wid is True:
+            self.wid = None
 
     @staticmethod
     def _pump(stream, buf):
@@ -173,7 +176,10 @@ class GuiCase(unittest.TestCase):
     def open(self, *args, **kw):
         w = Window(args, **kw)
         self.windows.append(w)
-        self.assertTrue(w.wid, "window %r did not appear" % TITLE)
+        if not w.wid:
+            w.wait_exit(limit=2)
+        self.assertTrue(w.wid, "window %r did not appear (exit %r)\nstdout: %s\nstderr: %s"
+                        % (TITLE, w.proc.poll(), w.out()[-2000:], w.err()[-4000:]))
         self.assertTrue(w.wait_out(EXAMPLE_SUMMARY), "launch report: " + w.out())
         return w
 
