@@ -1,20 +1,32 @@
 # Source selection by file name: every folder keeps one concern per file, and the
 # platform picks whole files. foo_posix.cc builds everywhere but Windows, foo_win32.cc
-# only on Windows, foo_xlib.cc only against the system's Xlib (not Windows).
+# only on Windows, foo_xlib.cc only against the system's Xlib (not Windows). The same
+# holds with a role after the platform word: foo_posix_test.cc, foo_xlib_bench.cc.
+
+# tarnscan_platform_filter(<list-var>): drops the files of the other platform, in place.
+function(tarnscan_platform_filter var)
+  set(kept)
+  foreach(f IN LISTS ${var})
+    get_filename_component(name ${f} NAME)
+    if(WIN32 AND name MATCHES "_(posix|xlib)(_[a-z]+)?\\.cc$")
+      continue()
+    endif()
+    if(NOT WIN32 AND name MATCHES "_win32(_[a-z]+)?\\.cc$")
+      continue()
+    endif()
+    list(APPEND kept ${f})
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
 
 # tarnscan_sources(<out-var> <dir> [EXCLUDE <file-name-regex>...])
 function(tarnscan_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cc)
+  tarnscan_platform_filter(files)
   set(kept)
   foreach(f IN LISTS files)
     get_filename_component(name ${f} NAME)
-    if(WIN32 AND (name MATCHES "_posix\\.cc$" OR name MATCHES "_xlib\\.cc$"))
-      continue()
-    endif()
-    if(NOT WIN32 AND name MATCHES "_win32\\.cc$")
-      continue()
-    endif()
     set(skip FALSE)
     foreach(rx IN LISTS ARG_EXCLUDE)
       if(name MATCHES "${rx}")
