@@ -8,6 +8,12 @@
 
 #include "app/tarnscan.h"
 
+const std::vector<std::string> kTarnscanAppOptions = {"--logic",     "--logic=",   "--min-size",
+                                                      "--min-size=", "--selftest", "--selftest="};
+const char kTarnscanUsageLine[] =
+    "app options: --logic --min-size --selftest (common options come first; --logic ... is "
+    "verbatim)";
+
 namespace {
 
 const char* const kGuiOptions[] = {"--theme", "--geometry", "--fullscreen", "--screenshot"};

@@ -9,18 +9,11 @@
 #include <X11/Xlib.h>
 
 #include "app/tarnscan.h"
+#include "frame/csv_log.h"
 #include "frame/options.h"
 #include "widgets/window.h"
 
 namespace {
-
-const std::vector<std::string> kAppOptions = {"--logic",     "--logic=",   "--min-size",
-                                              "--min-size=", "--selftest", "--selftest="};
-const std::vector<std::string> kLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
-
-const char kUsageLine[] =
-    "app options: --logic --min-size --selftest (common options come first; --logic ... is "
-    "verbatim)";
 
 int run_scan(const std::vector<const char*>& rest, std::size_t first) {
   std::vector<std::string> args(rest.begin() + static_cast<std::ptrdiff_t>(first), rest.end());
@@ -50,8 +43,8 @@ int run_logic(const std::vector<const char*>& rest) {
 
 int main(int argc, char** argv) {
   XInitThreads();
-  const int parsed = vn_options_parse(argc, argv, "tarnscan", "1.0.0", kUsageLine, kAppOptions,
-                                      kLogFields, g_opts);
+  const int parsed = vn_options_parse(argc, argv, "tarnscan", "1.0.0", kTarnscanUsageLine,
+                                      kTarnscanAppOptions, kVnLogFields, g_opts);
   if (parsed == 1) return 0;
   if (parsed == 2) return 2;
   g_theme = g_opts.theme;

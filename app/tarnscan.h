@@ -90,6 +90,10 @@ std::int32_t read_count(const char* text);
 
 // The scan command: options, walk, report.
 Result logic_run(const std::vector<std::string>& args);
+// What the common-options parser is told about the application: the option names it
+// keeps for the application ("--x=" stands for every "--x=..."), and its usage line.
+extern const std::vector<std::string> kTarnscanAppOptions;
+extern const char kTarnscanUsageLine[];
 // All out lines to stdout, flush, then all err lines to stderr, flush.
 void print_result(const Result& r);
 // Takes the last `out` line out of `r`, prints the rest as print_result does, then that

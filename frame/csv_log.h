@@ -56,6 +56,9 @@ bool vn_disk_query_root(VnDiskSpace& out);
 // Creates one directory; errors (an existing directory included) are ignored.
 void vn_mkdir_one(const std::string& path);
 
+// The names of the sampled values, in order: the log's columns after "event".
+extern const std::vector<std::string> kVnLogFields;
+
 // The sampled values {"root_fs_free_bytes", "root_fs_used_bytes"} in 4096-byte blocks;
 // both "0" when the query fails. The second form takes the query, for tests.
 std::vector<std::string> vn_log_values();

@@ -14,13 +14,11 @@
 #include <vector>
 
 #include "app/tarnscan.h"
+#include "frame/csv_log.h"
 #include "frame/options.h"
 
 namespace {
 
-const std::vector<std::string> kAppOptions = {"--logic",     "--logic=",   "--min-size",
-                                              "--min-size=", "--selftest", "--selftest="};
-const std::vector<std::string> kLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
 constexpr std::size_t kMaxArgs = 64;
 
 std::FILE* g_null = nullptr;
@@ -92,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   VnOptions opts;
-  const int parsed = vn_options_parse_streams(
-      g_null, g_null, static_cast<int>(argv.size() - 1), argv.data(), "tarnscan", "1.0.0",
-      "app options: --logic --min-size --selftest", kAppOptions, kLogFields, opts);
+  const int parsed = vn_options_parse_streams(g_null, g_null, static_cast<int>(argv.size() - 1),
+                                              argv.data(), "tarnscan", "1.0.0", kTarnscanUsageLine,
+                                              kTarnscanAppOptions, kVnLogFields, opts);
   if (parsed != 0 && parsed != 1 && parsed != 2) std::abort();
   if (parsed == 0) check(logic_run(opts.rest));
 
