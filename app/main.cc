@@ -1,6 +1,7 @@
 // tarnscan's entry point: prepares Xlib for threads, lets the framework consume the
 // common options, then ends the run at once, opens the window, runs a --logic command
 // or runs the default scan, and exits with the status of what ran.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 int run_scan(const std::vector<const char*>& rest, std::size_t first) {
   std::vector<std::string> args(rest.begin() + static_cast<std::ptrdiff_t>(first), rest.end());
   Result r = logic_run(args);
-  print_result(r);
+  if (!print_result(r)) return report_write_error(errno);
   return r.rc;
 }
 
@@ -26,12 +27,14 @@ int run_logic(const std::vector<const char*>& rest) {
   const std::string cmd = rest.size() > 2 ? rest[2] : "";
   if (rest.size() > 2 && cmd == "mock") {
     Result r = mock_result();
-    print_result_last_held(r);
+    bool written = false;
+    print_result_last_held(r, &written);
+    if (!written) return report_write_error(errno);
     return r.rc;
   }
   if (rest.size() > 2 && cmd == "selftest") {
     Result r = selftest_result();
-    print_result(r);
+    if (!print_result(r)) return report_write_error(errno);
     return r.rc;
   }
   if (rest.size() > 2 && cmd == "run") return run_scan(rest, 3);

@@ -3,10 +3,12 @@
 // Start reading at logic_run().
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -45,10 +47,8 @@ void add_report(Result& r, const std::string& dir, std::int32_t top) {
   for (int b = 0; b < kBucketCount; ++b) {
     r.out.push_back(fmt("%-14s %10ld %12s", bnames[b], static_cast<long>(s.bcount[b]),
                         human_size(s.bbytes[b]).c_str()));
-    if (total_count <= std::numeric_limits<std::int32_t>::max() - s.bcount[b])
-      total_count += s.bcount[b];
-    if (total_bytes <= std::numeric_limits<std::int64_t>::max() - s.bbytes[b])
-      total_bytes += s.bbytes[b];
+    total_count = add_count_saturated(total_count, s.bcount[b]);
+    total_bytes = add_saturated(total_bytes, s.bbytes[b]);
   }
   r.out.push_back(fmt("%-14s %10ld %12s", "TOTAL", static_cast<long>(total_count),
                       human_size(total_bytes).c_str()));
@@ -164,34 +164,52 @@ Result logic_run(const std::vector<std::string>& args) {
     }
   }
   s.now_t = static_cast<std::int64_t>(std::time(nullptr));
+  s.keep = top;
   walk(dir.c_str());
   add_report(r, dir, top);
   r.rc = 0;
   return r;
 }
 
-void print_result(const Result& r) {
+bool print_result(const Result& r) {
   for (const std::string& line : r.out) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
-  std::fflush(stdout);
+  // NOTE: a full disk or a closed descriptor shows only once the buffer is written
+  // out, so the flush tells, and errno still says why.
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int err = errno;
   for (const std::string& line : r.err) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
   std::fflush(stderr);
+  errno = err;
+  return written;
 }
 
-std::string print_result_last_held(Result& r) {
+std::string print_result_last_held(Result& r, bool* written) {
   std::string held;
   if (!r.out.empty()) {
     held = std::move(r.out.back());
     r.out.pop_back();
   }
-  print_result(r);
+  bool ok = print_result(r);
+  int err = errno;
   std::fwrite(held.data(), 1, held.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (ok) err = errno;
+    ok = false;
+  }
+  errno = err;
+  if (written) *written = ok;
   return held;
+}
+
+int report_write_error(int err) {
+  std::fprintf(stderr, "tarnscan: write error: %s\n", std::strerror(err));
+  std::fflush(stderr);
+  return 1;
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/tarnscan.h"
 #include "platform/clock.h"
@@ -51,10 +52,29 @@ void write_x_file(const std::string& path, long size) {
   std::fclose(f);
 }
 
-// Removes a temporary tree directly; a failure leaves what could not be removed.
+// Removes the tree under `dir` one directory at a time, holding one descriptor at
+// most: each listing is read whole and closed before anything below it is removed.
+void remove_tree_by_path(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> children;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    children.push_back(it->path());
+  for (const std::filesystem::path& child : children) {
+    if (std::filesystem::symlink_status(child, ec).type() == std::filesystem::file_type::directory)
+      remove_tree_by_path(child);
+    else
+      std::filesystem::remove(child, ec);
+  }
+  std::filesystem::remove(dir, ec);
+}
+
+// Removes a temporary tree; a failure leaves what could not be removed.
 void remove_tree(const std::string& dir) {
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::path(dir), ec);
+  // NOTE: remove_all keeps a descriptor open for every level it is in, so with
+  // descriptors running out it stops early; by path needs one at a time.
+  if (ec) remove_tree_by_path(std::filesystem::path(dir));
 }
 
 // Every occurrence of `from` in `line` replaced by `to`.

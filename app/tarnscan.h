@@ -1,5 +1,5 @@
-// The tarnscan application: the scan state and the walk (scan.cc, walk_parallel.cc,
-// path_arena.cc), the scan command
+// The tarnscan application: the scan state (scan.cc), the walk (walk.cc, with
+// dir_claims.cc and oldest.cc), the scan command
 // and its report (report.cc), the console handling of common options
 // (console_options.cc), the self-test and the example data (selftest.cc).
 // Operations never print; they return a Result that the caller prints or shows.
@@ -7,11 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 struct VnTheme;
-struct PathBlock;
 
 // What every application operation returns.
 struct Result {
@@ -20,8 +21,8 @@ struct Result {
   std::int32_t rc = 0;           // 0 success, 1 failed self-test or set-up, 2 usage error
 };
 
-// One recorded file. `path` lives in one of the scan state's path blocks (released on
-// reset).
+// One recorded file. `path` was allocated with the scan state's allocator and is
+// released with std::free on reset.
 struct FileEntry {
   char* path;
   std::int64_t size;
@@ -32,34 +33,47 @@ constexpr int kBucketCount = 6;
 extern const char* const bnames[kBucketCount];
 
 // The process-wide scan state: filled by walk, read by the report, the self-test and
-// the example data. One scan at a time; walk's worker threads keep their own counts
-// and records, and only the thread that called walk writes them into this state.
+// the example data. One scan at a time; walk's worker threads keep their own counts,
+// which the thread that called walk adds in at the end, and hand the files that may
+// be listed to the records under a lock.
 struct ScanState {
   std::int32_t bcount[kBucketCount];
   std::int64_t bbytes[kBucketCount];
+  // The recorded files: the first `keep` in listing order (cmp_age) of those at least
+  // `minsize` large, sorted so after a walk.
   FileEntry* files;
   std::uint64_t nfiles;
-  std::uint64_t capfiles;
-  std::int64_t minsize;  // record only files at least this large
-  std::int64_t now_t;    // reference time, seconds since 1970-01-01 UTC
-  // Allocator of the record arrays and the blocks of path copies (realloc semantics);
-  // tests swap it to simulate memory running out. walk's workers call it one at a time.
+  std::uint64_t capfiles;  // grows by doubling from 128, up to `keep`
+  std::int64_t minsize;    // record only files at least this large
+  std::int64_t now_t;      // reference time, seconds since 1970-01-01 UTC
+  std::int64_t keep;       // how many files the list can show; none when 0 or less
+  // Allocator of the record array and the path copies (realloc semantics; released
+  // with std::free). Tests swap it to simulate memory running out; it is called
+  // under a lock, one call at a time.
   void* (*realloc_fn)(void*, std::size_t);
-  PathBlock* path_blocks;  // the blocks the recorded paths live in
-  // Threads a walk uses, the calling one included; 0: one per usable processor. Kept
-  // by reset; tests set it to compare one worker with many.
+  // Threads a walk uses, the calling one included; 0: chosen for the machine. Kept by
+  // reset; tests set it to compare one worker with many.
   std::int32_t workers;
+  // Called for every directory the walk reads, with the path it is read under and its
+  // identity (device and inode, or volume serial and file index), from the worker
+  // threads at once. Kept by reset; empty unless a test watches the walk.
+  std::function<void(const std::string& path, std::uint64_t volume, std::uint64_t index)>
+      on_dir_read;
 };
 
 ScanState& scan_state();
-// Zeroes the buckets, releases the records, sets minsize to 0 (now_t is kept).
+// Zeroes the buckets, releases the records, sets minsize to 0 and keep to 10 (now_t
+// is kept).
 void scan_reset();
 
-// Walks the tree under directory `path`, adding to the scan state. Files are met in no
-// fixed order; what is counted and recorded is what a depth-first walk that never
-// enters a directory already on its way down from the top would count and record.
+// Walks the tree under directory `path`, adding to the scan state. Every directory is
+// read once, however many paths lead to it: under the path that passes the fewest
+// links to directories, and among those the smallest in byte order (a mount point
+// shows its file system after the tree around it); links to files are followed. The
+// counts and the records do not depend on how the workers' work interleaves.
 void walk(const char* path);
-// Ascending-sort comparison: older first, then larger first; 0 for equal.
+// Ascending-sort comparison, the listing order: older first, then larger first, then
+// by path in byte order; 0 only for the same path.
 int cmp_age(const FileEntry& a, const FileEntry& b);
 // Sorts the recorded files with cmp_age.
 void scan_sort_files();
@@ -68,6 +82,24 @@ void scan_sort_files();
 void scan_sort_top(std::uint64_t n);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
+
+// a + b, held at the limits of 64 bits.
+inline std::int64_t add_saturated(std::int64_t a, std::int64_t b) {
+  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (b > 0 && a > kMax - b) return kMax;
+  if (b < 0 && a < kMin - b) return kMin;
+  return a + b;
+}
+// a + b for counts of files, held at the limits of 32 bits.
+inline std::int32_t add_count_saturated(std::int32_t a, std::int64_t b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(sum);
+}
 
 // The theme the window uses (null: built-in look), set once by main.
 extern const VnTheme* g_theme;
@@ -94,11 +126,16 @@ Result logic_run(const std::vector<std::string>& args);
 // keeps for the application ("--x=" stands for every "--x=..."), and its usage line.
 extern const std::vector<std::string> kTarnscanAppOptions;
 extern const char kTarnscanUsageLine[];
-// All out lines to stdout, flush, then all err lines to stderr, flush.
-void print_result(const Result& r);
+// All out lines to stdout, flush, then all err lines to stderr, flush. false when
+// standard output could not be written (errno says why).
+bool print_result(const Result& r);
 // Takes the last `out` line out of `r`, prints the rest as print_result does, then that
 // line on standard output (the example's summary closes its output); returns the line.
-std::string print_result_last_held(Result& r);
+// `written`, when given, is set as print_result's result.
+std::string print_result_last_held(Result& r, bool* written = nullptr);
+// What a console run does when print_result failed: "tarnscan: write error: <reason>"
+// on standard error; returns the exit status 1.
+int report_write_error(int err);
 
 // Refuses, checks or drops the common options that reach the scan command. true: the
 // run is over and `result` is final; false: go on with the kept `args`.

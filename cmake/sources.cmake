@@ -1,6 +1,7 @@
 # Source selection by file name: every folder keeps one concern per file, and the
-# platform picks whole files. foo_posix.cc builds everywhere but Windows, foo_win32.cc
-# only on Windows, foo_xlib.cc only against the system's Xlib (not Windows). The same
+# platform picks whole files. foo_posix.cc builds everywhere but Windows, foo_linux.cc
+# only on Linux, foo_win32.cc only on Windows, foo_xlib.cc only against the system's
+# Xlib (not Windows). The same
 # holds with a role after the platform word: foo_posix_test.cc, foo_xlib_bench.cc.
 
 # tarnscan_platform_filter(<list-var>): drops the files of the other platform, in place.
@@ -8,7 +9,10 @@ function(tarnscan_platform_filter var)
   set(kept)
   foreach(f IN LISTS ${var})
     get_filename_component(name ${f} NAME)
-    if(WIN32 AND name MATCHES "_(posix|xlib)(_[a-z]+)?\\.cc$")
+    if(WIN32 AND name MATCHES "_(posix|linux|xlib)(_[a-z]+)?\\.cc$")
+      continue()
+    endif()
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" AND name MATCHES "_linux(_[a-z]+)?\\.cc$")
       continue()
     endif()
     if(NOT WIN32 AND name MATCHES "_win32(_[a-z]+)?\\.cc$")

@@ -1,6 +1,6 @@
 // Shared by the walk tests: scan a tree with a given reference time and minimum size,
-// count what the buckets hold, generate a tree of nested directories, compare reports
-// up to the order they leave free, and reset the scan state after every test.
+// count what the buckets hold, generate a tree of nested directories, and reset the scan state
+// after every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +14,14 @@
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
-// Resets the scan state, then walks `dir` with reference time `now` and `minsize`.
-inline void scan_tree(const std::string& dir, std::int64_t now, std::int64_t minsize = 0) {
+// Resets the scan state, then walks `dir` with reference time `now` and `minsize`,
+// keeping up to `keep` records (every file of a test tree by default).
+inline void scan_tree(const std::string& dir, std::int64_t now, std::int64_t minsize = 0,
+                      std::int64_t keep = 1 << 30) {
   scan_reset();
   scan_state().now_t = now;
   scan_state().minsize = minsize;
+  scan_state().keep = keep;
   walk(dir.c_str());
 }
 
@@ -34,22 +37,6 @@ inline std::vector<std::string> recorded_paths() {
   std::vector<std::string> out;
   for (std::uint64_t i = 0; i < scan_state().nfiles; ++i) out.push_back(scan_state().files[i].path);
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-// The report with the listed files of equal age and size text put in one order, the
-// only freedom the listing has.
-inline std::vector<std::string> canonical_report(std::vector<std::string> out) {
-  constexpr std::size_t kHead = 12;
-  constexpr std::size_t kKey = 20;  // "%8ld %10s" and the two spaces after it
-  std::size_t i = std::min(kHead, out.size());
-  while (i < out.size()) {
-    std::size_t j = i + 1;
-    while (j < out.size() && out[j].compare(0, kKey, out[i], 0, kKey) == 0) ++j;
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(i),
-              out.begin() + static_cast<std::ptrdiff_t>(j));
-    i = j;
-  }
   return out;
 }
 

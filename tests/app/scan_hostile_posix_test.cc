@@ -60,8 +60,9 @@ TEST_F(ScanHostileTest, FilesVanishingWhileTheScanRuns) {
       EXPECT_EQ(r.rc, 0);
       EXPECT_TRUE(r.err.empty());
       EXPECT_LE(scan_total_count(), kDirs * kFiles);
-      EXPECT_EQ(scan_state().nfiles, static_cast<std::uint64_t>(scan_total_count()));
-      EXPECT_EQ(r.out.size(), 12 + std::min<std::size_t>(20, scan_state().nfiles));
+      EXPECT_EQ(scan_state().nfiles,
+                std::min<std::uint64_t>(20, static_cast<std::uint64_t>(scan_total_count())));
+      EXPECT_EQ(r.out.size(), 12 + scan_state().nfiles);
     }
   }
 }
@@ -129,18 +130,24 @@ TEST_F(ScanHostileTest, MillionEntriesInOneDirectory) {
     ASSERT_EQ(linkat(dfd, source, dfd, name, 0), 0) << name << ": " << std::strerror(errno);
   }
   if (!reset_peak()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  // Listing ten keeps ten (what that costs in memory is the benchmark's to show).
+  scan_tree(dir, now_, 0, 10);
+  EXPECT_EQ(scan_total_count(), kEntries);
+  EXPECT_EQ(scan_state().nfiles, 10u);
+
+  ASSERT_TRUE(reset_peak());
   const std::int64_t before = resident_now();
   scan_tree(dir, now_);
   const std::int64_t grown = resident_peak() - before;
-
   EXPECT_EQ(scan_total_count(), kEntries);
   ASSERT_EQ(scan_state().nfiles, static_cast<std::uint64_t>(kEntries));
   std::int64_t records = static_cast<std::int64_t>(scan_state().capfiles * sizeof(FileEntry));
   for (std::uint64_t i = 0; i < scan_state().nfiles; ++i)
-    records += static_cast<std::int64_t>(std::strlen(scan_state().files[i].path) + 1);
-  // The records themselves, what growing their array costs on the way, and room for
-  // the sanitizers' bookkeeping; a listing of the whole directory kept besides the
-  // records, or a second copy of them, would not fit.
+    records += static_cast<std::int64_t>(std::strlen(scan_state().files[i].path) + 1 + 32);
+  // The records themselves (a path copy costs its allocation's bookkeeping too), what
+  // growing their array costs on the way, and room for the sanitizers' bookkeeping; a
+  // listing of the whole directory kept besides the records, or a second copy of them,
+  // would not fit.
   EXPECT_LT(grown, records * 3 / 2 + (32 << 20)) << "records take " << records << " bytes";
 }
 

@@ -1,6 +1,6 @@
 // The walk over what only POSIX trees make easy: symbolic links (followed, dangling,
-// looping back up), a tree deeper than the descriptor limit with paths past PATH_MAX,
-// more workers than the descriptor limit allows, sparse files of gigabytes and
+// looping back up, each directory read once), a tree deeper than the descriptor limit with paths
+// past PATH_MAX, more workers than the descriptor limit allows, sparse files of gigabytes and
 // terabytes, and directories an unprivileged user may not read (checked in a child
 // run as user 65534 when the tests run as root).
 #include <fcntl.h>
@@ -38,7 +38,7 @@ TEST_F(ScanPosixTest, SymbolicLinks) {
     std::int64_t files;  // regular files counted in the whole tree
   };
   const Row rows[] = {
-      {"to_dir", "real", 5},       // followed like a directory: its two files again
+      {"to_dir", "real", 3},       // followed like a directory, but "real" is read already
       {"to_file", "file", 4},      // a link to a file counts as that file
       {"dangling", "missing", 3},  // skipped
       {"to_top", ".", 3},          // the top is on the path: not entered again
@@ -59,8 +59,8 @@ TEST_F(ScanPosixTest, MutualLinksBetweenSiblingsEndAtTheCycle) {
   tmp_.write_file("b/fb", 1);
   ASSERT_EQ(symlink("../b", tmp_.sub("a/to_b").c_str()), 0);
   ASSERT_EQ(symlink("../a", tmp_.sub("b/to_a").c_str()), 0);
-  // a, a/to_b (= b), b, b/to_a (= a): each file twice, and the walk ends.
-  EXPECT_EQ(scan_count(tmp_.path()), 4);
+  // a and b are read once each, and the walk ends.
+  EXPECT_EQ(scan_count(tmp_.path()), 2);
 }
 
 TEST_F(ScanPosixTest, DeepTreePastPathMaxAndDescriptorLimit) {

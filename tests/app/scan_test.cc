@@ -3,8 +3,11 @@
 // directory, cmp_age, and records that cannot be allocated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/tarnscan.h"
 #include "platform/files.h"
@@ -141,7 +144,36 @@ TEST_F(ScanTest, ResetClearsEverythingButTheTime) {
   EXPECT_EQ(scan_state().nfiles, 0u);
   EXPECT_EQ(scan_state().capfiles, 0u);
   EXPECT_EQ(scan_state().minsize, 0);
+  EXPECT_EQ(scan_state().keep, 10);
   EXPECT_EQ(scan_state().now_t, now_);
+}
+
+TEST_F(ScanTest, OnlyTheFilesTheListCanShowAreKept) {
+  // Ages 0..29 days, sizes 100 + i: the list order is the reverse of creation.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 30; ++i) {
+    paths.push_back(
+        tmp_.write_file("d" + std::to_string(i % 4) + "/f" + std::to_string(i), 100 + i));
+    ASSERT_TRUE(platform_file_set_times(paths.back().c_str(), now_ - i * kDay - 10));
+  }
+  struct Row {
+    std::int64_t keep;
+    std::uint64_t kept;
+  };
+  const Row rows[] = {{0, 0}, {-5, 0}, {1, 1}, {7, 7}, {30, 30}, {1000, 30}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keep);
+    scan_tree(tmp_.path(), now_, 0, row.keep);
+    EXPECT_EQ(scan_total_count(), 30);
+    ASSERT_EQ(scan_state().nfiles, row.kept);
+    // Room for at most what can be listed, grown by doubling from 128.
+    EXPECT_LE(scan_state().capfiles,
+              static_cast<std::uint64_t>(std::clamp<std::int64_t>(row.keep, 0, 128)));
+    for (std::uint64_t i = 0; i < row.kept; ++i) {
+      EXPECT_EQ(std::string(scan_state().files[i].path), paths[29 - i]);
+      EXPECT_EQ(scan_state().files[i].age_days, static_cast<std::int32_t>(29 - i));
+    }
+  }
 }
 
 TEST_F(ScanTest, RecordArrayGrowsByDoublingFrom128) {
@@ -149,6 +181,26 @@ TEST_F(ScanTest, RecordArrayGrowsByDoublingFrom128) {
   scan_tree(tmp_.path(), now_);
   EXPECT_EQ(scan_state().nfiles, 300u);
   EXPECT_EQ(scan_state().capfiles, 512u);
+}
+
+TEST(CmpAge, TiesInAgeAndSizeGoByPathInByteOrder) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Row rows[] = {
+      {"x/a", "x/b", -1},   {"x/b", "x/a", 1},        {"x/a", "x/a", 0},
+      {"x/a", "x/a/b", -1}, {"x/a-b", "x/a/b", -1},    // '-' sorts before '/'
+      {"x/Z", "x/a", -1},   {"x/\xc3\xa9", "x/z", 1},  // bytes, not letters
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.a << " vs " << r.b);
+    const FileEntry a{const_cast<char*>(r.a), 5, 3};
+    const FileEntry b{const_cast<char*>(r.b), 5, 3};
+    const int c = cmp_age(a, b);
+    EXPECT_EQ((c > 0) - (c < 0), r.sign);
+  }
 }
 
 TEST(CmpAge, OlderFirstThenLargerFirst) {
@@ -184,21 +236,23 @@ void* failing_realloc(void* p, std::size_t n) {
 
 TEST_F(ScanTest, RecordsThatCannotBeAllocatedAreSkipped) {
   for (int i = 0; i < 5; ++i) tmp_.write_file("f" + std::to_string(i), 10);
-  struct Row {
-    int allocs;
-    std::uint64_t recorded;
-  };
-  // One allocation for the record array, one for the block the paths are copied into.
-  const Row rows[] = {{0, 0}, {1, 0}, {2, 5}, {100, 5}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.allocs);
-    g_allocs_left = row.allocs;
+  for (int allocs = 0; allocs <= 8; ++allocs) {
+    SCOPED_TRACE(allocs);
+    g_allocs_left = allocs;
     scan_state().realloc_fn = failing_realloc;
     scan_tree(tmp_.path(), now_);
     scan_state().realloc_fn = std::realloc;
     EXPECT_EQ(scan_total_count(), 5);
     EXPECT_EQ(scan_state().bbytes[0], 50);
-    EXPECT_EQ(scan_state().nfiles, row.recorded);
+    // Each record needs its path copied and a place in the array.
+    EXPECT_LE(scan_state().nfiles, static_cast<std::uint64_t>(allocs));
+    if (allocs == 0) {
+      EXPECT_EQ(scan_state().nfiles, 0u);
+    } else if (allocs >= 6) {
+      EXPECT_EQ(scan_state().nfiles, 5u);
+    }
+    for (std::uint64_t i = 0; i < scan_state().nfiles; ++i)
+      EXPECT_EQ(std::string(scan_state().files[i].path).rfind(tmp_.path() + "/f", 0), 0u);
   }
 }
 

@@ -1,13 +1,14 @@
-// DirTop and DirReader over FindFirstFileW/FindNextFileW. Every directory is named by
+// DirTop and DirReader over FindFirstFileExW/FindNextFileW. Every directory is named by
 // its absolute "\\?\" path, so depth and length are bounded only by the file system,
 // and a reader holds one search handle at most. Identities come from
 // GetFileInformationByHandle (volume serial and file index), as the C runtime's stat
-// reports no inode numbers on Windows.
+// reports no inode numbers on Windows. A folder mounted elsewhere is reached through
+// a reparse point, which the walk treats as a link, so no directory is a mount root.
 #include "platform/win32.h"
 
 #include <new>
 
-#include "platform/dir_cursor.h"
+#include "platform/dir_reader.h"
 
 struct DirTop {
   std::wstring path;  // "\\?\" path of the top directory
@@ -44,12 +45,26 @@ bool status_of(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
   return ok != 0;
 }
 
-bool identify_dir(const std::wstring& path, DirId* id) {
+DirOpenStatus failed_open() {
+  const DWORD err = GetLastError();
+  return err == ERROR_TOO_MANY_OPEN_FILES || err == ERROR_NO_SYSTEM_RESOURCES ? kDirNoHandles
+                                                                              : kDirOpenFailed;
+}
+
+bool identify_dir(const std::wstring& path, DirInfo* out) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!status_of(path, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out->id.volume = info.dwVolumeSerialNumber;
+  out->id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out->mount_root = false;
   return true;
+}
+
+// A reparse point that leads elsewhere: a symbolic link, or a junction (which is also
+// how a volume is mounted in a folder). Other tags (cloud placeholders, deduplicated
+// files) mark the entry itself.
+bool is_link_tag(DWORD tag) {
+  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
 // `dir` + '\' + `name` into `out` (no doubled separator after a drive root).
@@ -60,22 +75,32 @@ void join(const std::wstring& dir, const wchar_t* name, size_t len, std::wstring
 }
 
 // Starts reading `r->path` after its identity was taken.
-bool start_search(DirReader* r) {
+DirOpenStatus start_search(DirReader* r) {
   join(r->path, L"*", 1, r->child);
-  r->find = FindFirstFileW(r->child.c_str(), &r->data);
+  // NOTE: the basic information level skips the short names and a large fetch asks
+  // for bigger batches; systems before Windows 7 refuse both, and get the plain call.
+  r->find = FindFirstFileExW(r->child.c_str(), FindExInfoBasic, &r->data, FindExSearchNameMatch,
+                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (r->find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
+    r->find = FindFirstFileW(r->child.c_str(), &r->data);
   if (r->find != INVALID_HANDLE_VALUE) {
     r->have = true;
-    return true;
+    return kDirOpened;
   }
   // NOTE: the root of an empty drive has no "." entry, so finding nothing is no error.
-  return GetLastError() == ERROR_FILE_NOT_FOUND;
+  return GetLastError() == ERROR_FILE_NOT_FOUND ? kDirOpened : failed_open();
+}
+
+DirOpenStatus open_path(DirReader* r, DirInfo* info) {
+  if (!identify_dir(r->path, info)) return failed_open();
+  return start_search(r);
 }
 
 }  // namespace
 
-DirTop* dir_top_open(const char* path, DirId* id) {
+DirTop* dir_top_open(const char* path, DirInfo* info) {
   std::wstring wide;
-  if (!win32_long_path(path, wide) || !identify_dir(wide, id)) return nullptr;
+  if (!win32_long_path(path, wide) || !identify_dir(wide, info)) return nullptr;
   DirTop* top = new (std::nothrow) DirTop();
   if (top) top->path.swap(wide);
   return top;
@@ -101,27 +126,27 @@ void dir_reader_close(DirReader* r) {
   r->have = false;
 }
 
-bool dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
-                     DirId* id) {
+DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
+                              DirInfo* info) {
   dir_reader_close(r);
   r->path = top->path;
   if (rel_len > 0) {
     std::wstring wrel;
-    if (!win32_widen(rel, rel_len, wrel)) return false;
+    if (!win32_widen(rel, rel_len, wrel)) return kDirOpenFailed;
     for (wchar_t& ch : wrel)
       if (ch == L'/') ch = L'\\';
     join(top->path, wrel.data(), wrel.size(), r->path);
   }
-  return identify_dir(r->path, id) && start_search(r);
+  return open_path(r, info);
 }
 
-bool dir_reader_open_child(DirReader* r, const char* name, DirId* id) {
+DirOpenStatus dir_reader_open_child(DirReader* r, const char* name, DirInfo* info) {
   dir_reader_close(r);
   std::wstring wname;
-  if (!win32_widen(name, std::char_traits<char>::length(name), wname)) return false;
+  if (!win32_widen(name, std::char_traits<char>::length(name), wname)) return kDirOpenFailed;
   join(r->path, wname.data(), wname.size(), r->child);
   r->path.swap(r->child);
-  return identify_dir(r->path, id) && start_search(r);
+  return open_path(r, info);
 }
 
 bool dir_reader_next(DirReader* r, DirItem* item) {
@@ -134,6 +159,7 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
     std::uint64_t size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     FILETIME mtime = fd.ftLastWriteTime;
     bool keep = !dots;
+    const bool link = (attrs & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(fd.dwReserved0);
     if (keep && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
       // NOTE: the listing describes a link itself; the walk wants its target.
       BY_HANDLE_FILE_INFORMATION info;
@@ -151,6 +177,7 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
       item->name = r->name.c_str();
       item->name_len = static_cast<std::uint32_t>(r->name.size());
       item->kind = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kDirEntryDir : kDirEntryFile;
+      item->link = link;
       item->size = static_cast<std::int64_t>(size);
       item->mtime = unix_from_filetime(mtime);
     }

@@ -1,0 +1,339 @@
+// The tree walk on several threads. Every directory is read once: the first worker to
+// open it claims its identity, and a directory claimed already is passed by. What
+// decides which path a directory is read under is the order in which the walk starts
+// from its entry points, never the workers' timing:
+//  - the top, then every mount point met (a file system, or a folder mounted a second
+//    time) and, one round after that, every link to a directory, since only these
+//    lead to a directory that another path reaches too;
+//  - the entry points of a round are walked one after another, smallest path first;
+//    within one, directories can be met by one path only.
+// A worker takes a directory from the shared stack, reads it entry by entry (counting
+// its files at once), hands all its subdirectories but the first to the stack and goes
+// on into that first one through the open parent, so a deep chain costs one open per
+// level. Start reading at walk().
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/dir_claims.h"
+#include "app/oldest.h"
+#include "app/tarnscan.h"
+#include "platform/cpu_count.h"
+#include "platform/dir_reader.h"
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+// More threads than this gain nothing on one tree and cost descriptors. Reads that
+// wait on the disk gain from more threads than processors, up to this many.
+constexpr int kMaxWorkers = 64;
+constexpr int kWorkersPerCpu = 4;
+constexpr std::size_t kBatch = 64;  // files handed to the oldest-files list at once
+// When the process has no descriptor left, a worker waits for one this long at most
+// (other workers give theirs back after every directory).
+constexpr int kHandleWaits = 2000;
+constexpr auto kHandleWait = std::chrono::milliseconds(1);
+
+// A directory to read: its joined path, the volume of the directory it was found in,
+// and whether it is an entry point (the top, a mount point or a link's target).
+struct Task {
+  std::string path;
+  std::uint64_t parent_volume;
+  bool entry;
+};
+
+// What every worker shares.
+struct Shared {
+  const ScanState* state;
+  const DirTop* top;
+  std::size_t top_len;  // paths relative to the top begin after top_len + 1 bytes
+  DirClaims claims;
+  OldestList oldest;
+  std::mutex mu;  // the stack and the counters below
+  std::condition_variable cv;
+  std::vector<Task> tasks;
+  int active = 0;  // workers that hold a task
+  bool quit = false;
+  std::mutex points_mu;              // the two sets of entry points
+  std::set<std::string> this_round;  // mount points met, still to walk
+  std::set<std::string> next_round;  // links to directories met
+};
+
+struct Worker {
+  Shared* sh = nullptr;
+  DirReader* reader = nullptr;
+  bool coordinator = false;  // the calling thread: it stops when its entry point is done
+  std::uint64_t bcount[kBucketCount] = {};
+  std::int64_t bbytes[kBucketCount] = {};
+  std::string path;          // joined path of the directory being read
+  std::string subs;          // its subdirectories' names, each followed by a NUL
+  std::vector<Task> handed;  // scratch: the tasks one directory hands out
+  std::vector<OldestCandidate> batch;
+  std::size_t nbatch = 0;
+};
+
+// Whole days from `mtime` to `now`, truncated toward zero, clamped to 32 bits.
+std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
+  const std::int64_t neg = mtime == std::numeric_limits<std::int64_t>::min()
+                               ? std::numeric_limits<std::int64_t>::max()
+                               : -mtime;
+  const std::int64_t days = add_saturated(now, neg) / kSecondsPerDay;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void flush_batch(Worker& w) {
+  if (w.nbatch == 0) return;
+  oldest_add(w.sh->oldest, w.batch.data(), w.nbatch);
+  w.nbatch = 0;
+}
+
+// Counts one regular file into its bucket, and offers it to the oldest-files list
+// when it is large enough and could get in.
+void count_file(Worker& w, const DirItem& item) {
+  const ScanState& s = *w.sh->state;
+  const std::int32_t days = age_in_days(s.now_t, item.mtime);
+  const int b = bucket_of_days(days);
+  ++w.bcount[b];
+  w.bbytes[b] = add_saturated(w.bbytes[b], item.size);
+  if (item.size < s.minsize) return;
+  const std::int32_t age = days < 0 ? 0 : days;
+  if (!oldest_may_enter(w.sh->oldest, oldest_key(age, item.size))) return;
+  if (w.nbatch == w.batch.size()) w.batch.resize(kBatch);
+  OldestCandidate& c = w.batch[w.nbatch++];
+  c.age_days = age;
+  c.size = item.size;
+  c.path.assign(w.path);
+  c.path += '/';
+  c.path.append(item.name, item.name_len);
+  if (w.nbatch == kBatch) flush_batch(w);
+}
+
+// Takes the next directory to read. false: the coordinator's entry point is done (for
+// the coordinator), or the walk is over (for the others).
+bool take_task(Worker& w, Task* t) {
+  Shared& sh = *w.sh;
+  std::unique_lock<std::mutex> lock(sh.mu);
+  while (sh.tasks.empty()) {
+    if (w.coordinator ? sh.active == 0 : sh.quit) return false;
+    sh.cv.wait(lock);
+  }
+  *t = std::move(sh.tasks.back());
+  sh.tasks.pop_back();
+  ++sh.active;
+  return true;
+}
+
+void finish_task(Shared& sh) {
+  std::lock_guard<std::mutex> lock(sh.mu);
+  --sh.active;
+  if (sh.active == 0 && sh.tasks.empty()) sh.cv.notify_all();
+}
+
+void push_tasks(Shared& sh, std::vector<Task>& tasks) {
+  if (tasks.empty()) return;
+  std::lock_guard<std::mutex> lock(sh.mu);
+  for (Task& t : tasks) sh.tasks.push_back(std::move(t));
+  if (tasks.size() > 1)
+    sh.cv.notify_all();
+  else
+    sh.cv.notify_one();
+  tasks.clear();
+}
+
+// Puts every subdirectory of the directory just read but the first on the stack.
+void hand_out(Worker& w, std::uint64_t volume) {
+  const char* name = w.subs.data();
+  const char* end = name + w.subs.size();
+  name += std::char_traits<char>::length(name) + 1;  // the first one stays here
+  for (; name < end; name += std::char_traits<char>::length(name) + 1) {
+    w.handed.push_back(Task{w.path, volume, false});
+    w.handed.back().path += '/';
+    w.handed.back().path += name;
+  }
+  push_tasks(*w.sh, w.handed);
+}
+
+void add_point(Shared& sh, std::set<std::string> Shared::*which, const std::string& path) {
+  std::lock_guard<std::mutex> lock(sh.points_mu);
+  (sh.*which).insert(path);
+}
+
+// Opens the directory at joined path `path`, waiting for a descriptor while the
+// process has none.
+DirOpenStatus open_path(Worker& w, const std::string& path, DirInfo* info) {
+  const Shared& sh = *w.sh;
+  const std::size_t rel_len = path.size() > sh.top_len ? path.size() - sh.top_len - 1 : 0;
+  const char* rel = path.data() + (rel_len ? sh.top_len + 1 : path.size());
+  DirOpenStatus st = dir_reader_open(w.reader, sh.top, rel, rel_len, info);
+  for (int i = 0; st == kDirNoHandles && i < kHandleWaits; ++i) {
+    std::this_thread::sleep_for(kHandleWait);
+    st = dir_reader_open(w.reader, sh.top, rel, rel_len, info);
+  }
+  return st;
+}
+
+// Reads the directory of task `t` and then, one level at a time, its first
+// subdirectory, until a directory has none, cannot be read, was read already or is
+// an entry point of its own.
+void run_task(Worker& w, Task& t) {
+  Shared& sh = *w.sh;
+  w.path.swap(t.path);
+  DirInfo info;
+  DirOpenStatus st = open_path(w, w.path, &info);
+  std::uint64_t parent_volume = t.parent_volume;
+  bool entry = t.entry;
+  while (st == kDirOpened) {
+    if (!entry && (info.mount_root || info.id.volume != parent_volume)) {
+      add_point(sh, &Shared::this_round, w.path);
+      return;
+    }
+    if (!sh.claims.claim(info.id)) return;
+    if (sh.state->on_dir_read) sh.state->on_dir_read(w.path, info.id.volume, info.id.index);
+    w.subs.clear();
+    DirItem item;
+    while (dir_reader_next(w.reader, &item)) {
+      if (item.kind == kDirEntryFile) {
+        count_file(w, item);
+      } else if (item.link) {
+        add_point(sh, &Shared::next_round, w.path + '/' + item.name);
+      } else {
+        w.subs.append(item.name, item.name_len + 1);
+      }
+    }
+    flush_batch(w);
+    if (w.subs.empty()) return;
+    const std::uint64_t volume = info.id.volume;
+    hand_out(w, volume);
+    const char* first = w.subs.c_str();
+    w.path += '/';
+    w.path += first;
+    st = dir_reader_open_child(w.reader, first, &info);
+    // NOTE: the child needs a second descriptor while the parent is open; without
+    // one, it is opened by its path once the parent is closed.
+    if (st == kDirNoHandles) st = open_path(w, w.path, &info);
+    parent_volume = volume;
+    entry = false;
+  }
+}
+
+void run_worker(Worker& w) {
+  Task t;
+  while (take_task(w, &t)) {
+    // NOTE: the strings and vectors of a worker throw when memory runs out; the
+    // directory is then left half read, like one that cannot be read.
+    try {
+      run_task(w, t);
+      flush_batch(w);
+    } catch (const std::bad_alloc&) {
+      w.nbatch = 0;
+    }
+    dir_reader_close(w.reader);
+    finish_task(*w.sh);
+  }
+}
+
+// Walks the entry points of one round after another, smallest path first; the
+// workers after the first wait on the stack meanwhile.
+void walk_points(Shared& sh, Worker& coordinator) {
+  for (;;) {
+    std::string point;
+    {
+      std::lock_guard<std::mutex> lock(sh.points_mu);
+      if (sh.this_round.empty()) {
+        if (sh.next_round.empty()) return;
+        sh.this_round.swap(sh.next_round);
+      }
+      point = *sh.this_round.begin();
+      sh.this_round.erase(sh.this_round.begin());
+    }
+    {
+      std::lock_guard<std::mutex> lock(sh.mu);
+      sh.tasks.push_back(Task{std::move(point), 0, true});
+    }
+    run_worker(coordinator);
+  }
+}
+
+int worker_count(const ScanState& s) {
+  const int wanted = s.workers > 0 ? s.workers : kWorkersPerCpu * platform_usable_cpus();
+  return std::max(1, std::min({wanted, kMaxWorkers, dir_reader_limit()}));
+}
+
+// Starts the workers after the first on threads of their own, walks with the first on
+// this one, then stops and waits for all. Fewer threads run when the system refuses
+// more.
+void run_all(Shared& sh, std::vector<Worker>& ws) {
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(ws.size());
+    for (std::size_t i = 1; i < ws.size(); ++i) threads.emplace_back(run_worker, std::ref(ws[i]));
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    walk_points(sh, ws[0]);
+  } catch (const std::bad_alloc&) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(sh.mu);
+    sh.quit = true;
+  }
+  sh.cv.notify_all();
+  for (std::thread& th : threads) th.join();
+}
+
+// Adds the workers' counts to the buckets, held at the limits of their types.
+void merge_counts(ScanState& s, const std::vector<Worker>& ws) {
+  for (const Worker& w : ws) {
+    for (int b = 0; b < kBucketCount; ++b) {
+      s.bcount[b] = add_count_saturated(
+          s.bcount[b], static_cast<std::int64_t>(std::min<std::uint64_t>(
+                           w.bcount[b], std::numeric_limits<std::int64_t>::max())));
+      s.bbytes[b] = add_saturated(s.bbytes[b], w.bbytes[b]);
+    }
+  }
+}
+
+}  // namespace
+
+void walk(const char* path) {
+  ScanState& s = scan_state();
+  DirInfo top_info;
+  DirTop* top = dir_top_open(path, &top_info);
+  if (!top) return;
+  Shared sh;
+  sh.state = &s;
+  sh.top = top;
+  sh.top_len = std::char_traits<char>::length(path);
+  oldest_open(sh.oldest, s);
+  std::vector<Worker> ws;
+  try {
+    ws.resize(static_cast<std::size_t>(worker_count(s)));
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+      ws[i].sh = &sh;
+      ws[i].reader = dir_reader_create();
+      if (!ws[i].reader) {
+        ws.resize(i);
+        break;
+      }
+    }
+    if (!ws.empty()) {
+      ws[0].coordinator = true;
+      sh.this_round.insert(path);
+      run_all(sh, ws);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  merge_counts(s, ws);
+  for (Worker& w : ws) dir_reader_free(w.reader);
+  oldest_close(sh.oldest);
+  dir_top_close(top);
+}
