@@ -1,6 +1,7 @@
 """Hostile names and trees through the real binary: names with bytes that are not UTF-8,
 newlines, escape sequences and other control characters come out on the console byte for
-byte, in the file list and in the report's first line, and a tree whose links loop ends.
+byte, in the file list and in the report's first line, and a tree whose links loop ends
+with each directory read once.
 Windows names cannot hold those bytes, so under Wine only the UTF-8 names are checked."""
 import os
 import shutil
@@ -93,8 +94,8 @@ class HostileNames(unittest.TestCase):
                              ("../..", "a/b/top")):
             os.symlink(target, os.path.join(self.tmp, link))
         out = self.scan(".", self.tmp)
-        # a, b, a/to_c = c; c, c/to_a = a, its b: every file twice.
-        self.assertIn(b"\nTOTAL                   6         120B\n", out)
+        # Each directory is read once, however many links lead to it.
+        self.assertIn(b"\nTOTAL                   3          60B\n", out)
 
 
 if __name__ == "__main__":
