@@ -4,6 +4,7 @@
  * threads over a shared stack of directories. Build: cc -O2 -pthread floor_walker.c
  *
  * Usage: floor_walker [-j THREADS] [-n TOP] [DIR]
+ * With -n 0 (or less) it records nothing: it only stats every file and counts it.
  * Links are followed like the scan does; a directory that is already an ancestor on
  * the way down is not entered again, so link loops end. Directories are opened by
  * their full path, so one whose path exceeds PATH_MAX is skipped. */
@@ -74,6 +75,7 @@ static struct job* g_jobs;
 static size_t g_njobs, g_capjobs;
 static int g_active; /* workers inside a directory right now */
 static int64_t g_now;
+static int g_record = 1; /* 0: count only, with -n 0 */
 
 static void* xrealloc(void* p, size_t n) {
   void* q = realloc(p, n);
@@ -140,6 +142,7 @@ static void count_file(struct worker* w, const struct stat* st, size_t pathlen) 
   int b = days <= 0 ? 0 : days < 7 ? 1 : days < 30 ? 2 : days < 90 ? 3 : days < 365 ? 4 : 5;
   w->bcount[b]++;
   w->bbytes[b] += size;
+  if (!g_record) return;
   grow((void**)&w->recs, &w->caprecs, w->nrecs + 1, sizeof *w->recs);
   struct rec* r = &w->recs[w->nrecs++];
   r->path = xrealloc(NULL, pathlen + 1);
@@ -256,6 +259,7 @@ int main(int argc, char** argv) {
   const char* dir = optind < argc ? argv[optind] : ".";
 
   g_now = (int64_t)time(NULL);
+  g_record = top > 0;
   struct stat st;
   if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) {
     struct anc* top_anc = xrealloc(NULL, sizeof *top_anc);
