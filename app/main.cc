@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include "app/progress.h"
 #include "app/tarnscan.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
@@ -18,7 +19,10 @@ namespace {
 
 int run_scan(const std::vector<const char*>& rest, std::size_t first) {
   std::vector<std::string> args(rest.begin() + static_cast<std::ptrdiff_t>(first), rest.end());
+  ScanProgress progress;
+  progress_start(progress);
   Result r = logic_run(args);
+  progress_stop(progress);
   if (!print_result(r)) return report_write_error(errno);
   return r.rc;
 }

@@ -35,6 +35,11 @@ const char* const kHelpText[] = {
      "user-supplied path; no time series"),
     "  --interval SECONDS     validated (default 5, must be > 0); no logging to sample",
     "  --verbose / --quiet    common-option diagnostics",
+    "more options:",
+    "  --one-file-system  stay on PATH's file system (no other device or volume)",
+    "  --no-follow        follow no symbolic link; a link counts as nothing",
+    "  --by-dir           after the list, where the old data is, by subdirectory",
+    "  --json             the whole result as one JSON document instead",
 };
 
 // The report of the current scan state for `dir` (lines 1 to 12, then `top` files).
@@ -64,6 +69,20 @@ void add_report(Result& r, const std::string& dir, std::int32_t top) {
     r.out.push_back(
         fmt("%8ld %10s  %s", static_cast<long>(e.age_days), human_size(e.size).c_str(), e.path));
   }
+}
+
+// After the list: for each part of the top, where its old data is.
+void add_by_dir(Result& r) {
+  const ScanState& s = scan_state();
+  r.out.push_back("");
+  r.out.push_back("by directory (most bytes older than 1 year first):");
+  r.out.push_back(fmt("%15s %10s %12s %12s %12s  %s", "UNTOUCHED(days)", "FILES", "BYTES",
+                      "> 90 DAYS", "> 1 YEAR", "DIRECTORY"));
+  for (const DirSummary& d : s.by_dir)
+    r.out.push_back(fmt("%15ld %10lld %12s %12s %12s  %s", static_cast<long>(d.newest_days),
+                        static_cast<long long>(d.files), human_size(d.bytes).c_str(),
+                        human_size(d.bytes_over_90).c_str(), human_size(d.bytes_over_365).c_str(),
+                        d.path.c_str()));
 }
 
 bool starts_with_dash(const std::string& a) {
@@ -141,6 +160,7 @@ Result logic_run(const std::vector<std::string>& args) {
   scan_reset();
   std::string dir = ".";
   std::int32_t top = 10;
+  bool json = false;
   ScanState& s = scan_state();
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& arg = a[i];
@@ -155,6 +175,14 @@ Result logic_run(const std::vector<std::string>& args) {
       top = read_count(a[++i].c_str());
     } else if (arg == "--min-size" && has_value) {
       s.minsize = read_size(a[++i].c_str());
+    } else if (arg == "--one-file-system") {
+      s.one_file_system = true;
+    } else if (arg == "--no-follow") {
+      s.no_follow = true;
+    } else if (arg == "--by-dir") {
+      s.summarize_dirs = true;
+    } else if (arg == "--json") {
+      json = true;
     } else if (starts_with_dash(arg)) {
       r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
       r.rc = 2;
@@ -166,7 +194,12 @@ Result logic_run(const std::vector<std::string>& args) {
   s.now_t = static_cast<std::int64_t>(std::time(nullptr));
   s.keep = top;
   walk(dir.c_str());
-  add_report(r, dir, top);
+  if (json) {
+    add_json_report(r, dir, top);
+  } else {
+    add_report(r, dir, top);
+    if (s.summarize_dirs) add_by_dir(r);
+  }
   r.rc = 0;
   return r;
 }

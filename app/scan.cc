@@ -20,7 +20,8 @@ void* default_realloc(void* p, std::size_t n) {
   return std::realloc(p, n);
 }
 
-ScanState g_scan = {{}, {}, nullptr, 0, 0, 0, 0, kDefaultKeep, default_realloc, 0, {}};
+ScanState g_scan = {{}, {}, nullptr, 0,     0,     0,  0,   kDefaultKeep, default_realloc,
+                    0,  {}, false,   false, false, {}, {0}, {0}};
 
 // Releases the last scan's records when the process ends.
 struct ScanStateRelease {
@@ -50,6 +51,12 @@ void scan_reset() {
   s.capfiles = 0;
   s.minsize = 0;
   s.keep = kDefaultKeep;
+  s.one_file_system = false;
+  s.no_follow = false;
+  s.summarize_dirs = false;
+  s.by_dir.clear();
+  s.seen_files.store(0, std::memory_order_relaxed);
+  s.seen_bytes.store(0, std::memory_order_relaxed);
 }
 
 int bucket_of_days(std::int32_t days) {

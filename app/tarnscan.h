@@ -5,6 +5,7 @@
 // Operations never print; they return a Result that the caller prints or shows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,17 @@ struct FileEntry {
 
 constexpr int kBucketCount = 6;
 extern const char* const bnames[kBucketCount];
+
+// Where the old data of one part of the tree lies: an immediate subdirectory of the
+// top (everything read under its path), or the files directly in the top.
+struct DirSummary {
+  std::string path;          // as the list shows paths; the top itself for its files
+  std::int32_t newest_days;  // age of the newest file under it, never below 0
+  std::int64_t files;
+  std::int64_t bytes;
+  std::int64_t bytes_over_90;   // in files at least 90 days old
+  std::int64_t bytes_over_365;  // in files at least 365 days old
+};
 
 // The process-wide scan state: filled by walk, read by the report, the self-test and
 // the example data. One scan at a time; walk's worker threads keep their own counts,
@@ -59,6 +71,19 @@ struct ScanState {
   // threads at once. Kept by reset; empty unless a test watches the walk.
   std::function<void(const std::string& path, std::uint64_t volume, std::uint64_t index)>
       on_dir_read;
+  // What a walk may enter, set by the scan command (reset clears them): no directory
+  // on another device or volume than the top's; no link at all (a link counts as
+  // nothing, the top included).
+  bool one_file_system;
+  bool no_follow;
+  // Whether walk fills `by_dir`: one summary per part of the top, sorted by
+  // bytes_over_365, largest first, then by path in byte order.
+  bool summarize_dirs;
+  std::vector<DirSummary> by_dir;
+  // How far the running walk is: files and bytes counted so far, published by the
+  // workers after each directory for whoever shows progress; zeroed by reset.
+  std::atomic<std::int64_t> seen_files;
+  std::atomic<std::int64_t> seen_bytes;
 };
 
 ScanState& scan_state();
@@ -122,6 +147,9 @@ std::int32_t read_count(const char* text);
 
 // The scan command: options, walk, report.
 Result logic_run(const std::vector<std::string>& args);
+// The current scan state as the lines of one JSON document (the scan command's
+// --json): `dir` as typed, `top` files listed.
+void add_json_report(Result& r, const std::string& dir, std::int32_t top);
 // What the common-options parser is told about the application: the option names it
 // keeps for the application ("--x=" stands for every "--x=..."), and its usage line.
 extern const std::vector<std::string> kTarnscanAppOptions;

@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/dir_claims.h"
@@ -35,7 +36,8 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 // wait on the disk gain from more threads than processors, up to this many.
 constexpr int kMaxWorkers = 64;
 constexpr int kWorkersPerCpu = 4;
-constexpr std::size_t kBatch = 64;  // files handed to the oldest-files list at once
+constexpr std::size_t kBatch = 64;            // files handed to the oldest-files list at once
+constexpr std::int64_t kPublishEvery = 4096;  // files between two updates of the progress
 // When the process has no descriptor left, a worker waits for one this long at most
 // (other workers give theirs back after every directory).
 constexpr int kHandleWaits = 2000;
@@ -51,9 +53,10 @@ struct Task {
 
 // What every worker shares.
 struct Shared {
-  const ScanState* state;
+  ScanState* state;
   const DirTop* top;
   std::size_t top_len;  // paths relative to the top begin after top_len + 1 bytes
+  std::uint64_t top_volume;
   DirClaims claims;
   OldestList oldest;
   std::mutex mu;  // the stack and the counters below
@@ -77,6 +80,12 @@ struct Worker {
   std::vector<Task> handed;  // scratch: the tasks one directory hands out
   std::vector<OldestCandidate> batch;
   std::size_t nbatch = 0;
+  // With summaries: the parts of the top met, by the name of the top's entry they lie
+  // under ("" for the top's own files), and the one of the directory being read.
+  std::unordered_map<std::string, DirSummary> parts;
+  DirSummary* part = nullptr;
+  std::int64_t dir_files = 0;  // counted since progress last heard of it
+  std::int64_t dir_bytes = 0;
 };
 
 // Whole days from `mtime` to `now`, truncated toward zero, clamped to 32 bits.
@@ -89,10 +98,42 @@ std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
       days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// Adds what was counted since the last time to the counters that progress reads.
+void publish(Worker& w) {
+  ScanState& s = *w.sh->state;
+  s.seen_files.fetch_add(w.dir_files, std::memory_order_relaxed);
+  s.seen_bytes.fetch_add(w.dir_bytes, std::memory_order_relaxed);
+  w.dir_files = 0;
+  w.dir_bytes = 0;
+}
+
 void flush_batch(Worker& w) {
   if (w.nbatch == 0) return;
   oldest_add(w.sh->oldest, w.batch.data(), w.nbatch);
   w.nbatch = 0;
+}
+
+// The summary of the part of the top that the directory being read lies in.
+DirSummary* part_of(Worker& w) {
+  const std::size_t top_len = w.sh->top_len;
+  std::string key;
+  if (w.path.size() > top_len) {
+    const std::size_t end = w.path.find('/', top_len + 1);
+    key.assign(w.path, top_len + 1,
+               end == std::string::npos ? std::string::npos : end - top_len - 1);
+  }
+  auto it = w.parts.try_emplace(std::move(key), DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
+  return &it->second;
+}
+
+void summarize_file(Worker& w, std::int32_t age, int bucket, std::int64_t size) {
+  if (!w.part) w.part = part_of(w);
+  DirSummary& d = *w.part;
+  if (d.newest_days < 0 || age < d.newest_days) d.newest_days = age;
+  ++d.files;
+  d.bytes = add_saturated(d.bytes, size);
+  if (bucket >= bucket_of_days(90)) d.bytes_over_90 = add_saturated(d.bytes_over_90, size);
+  if (bucket >= bucket_of_days(365)) d.bytes_over_365 = add_saturated(d.bytes_over_365, size);
 }
 
 // Counts one regular file into its bucket, and offers it to the oldest-files list
@@ -103,8 +144,11 @@ void count_file(Worker& w, const DirItem& item) {
   const int b = bucket_of_days(days);
   ++w.bcount[b];
   w.bbytes[b] = add_saturated(w.bbytes[b], item.size);
-  if (item.size < s.minsize) return;
+  w.dir_bytes = add_saturated(w.dir_bytes, item.size);
+  if (++w.dir_files == kPublishEvery) publish(w);
   const std::int32_t age = days < 0 ? 0 : days;
+  if (s.summarize_dirs) summarize_file(w, age, b, item.size);
+  if (item.size < s.minsize) return;
   if (!oldest_may_enter(w.sh->oldest, oldest_key(age, item.size))) return;
   if (w.nbatch == w.batch.size()) w.batch.resize(kBatch);
   OldestCandidate& c = w.batch[w.nbatch++];
@@ -191,6 +235,7 @@ void run_task(Worker& w, Task& t) {
   std::uint64_t parent_volume = t.parent_volume;
   bool entry = t.entry;
   while (st == kDirOpened) {
+    if (sh.state->one_file_system && info.id.volume != sh.top_volume) return;
     if (!entry && (info.mount_root || info.id.volume != parent_volume)) {
       add_point(sh, &Shared::this_round, w.path);
       return;
@@ -198,6 +243,7 @@ void run_task(Worker& w, Task& t) {
     if (!sh.claims.claim(info.id)) return;
     if (sh.state->on_dir_read) sh.state->on_dir_read(w.path, info.id.volume, info.id.index);
     w.subs.clear();
+    w.part = nullptr;
     DirItem item;
     while (dir_reader_next(w.reader, &item)) {
       if (item.kind == kDirEntryFile) {
@@ -209,6 +255,7 @@ void run_task(Worker& w, Task& t) {
       }
     }
     flush_batch(w);
+    publish(w);
     if (w.subs.empty()) return;
     const std::uint64_t volume = info.id.volume;
     hand_out(w, volume);
@@ -290,6 +337,33 @@ void run_all(Shared& sh, std::vector<Worker>& ws) {
   for (std::thread& th : threads) th.join();
 }
 
+// The workers' summaries, part by part, into the state's list, in its order.
+void merge_parts(ScanState& s, std::vector<Worker>& ws, const std::string& top) {
+  std::unordered_map<std::string, DirSummary> all;
+  for (Worker& w : ws) {
+    for (auto& kv : w.parts) {
+      auto it = all.try_emplace(kv.first, kv.second);
+      if (it.second) continue;
+      DirSummary& d = it.first->second;
+      const DirSummary& e = kv.second;
+      if (e.newest_days < d.newest_days) d.newest_days = e.newest_days;
+      d.files = add_saturated(d.files, e.files);
+      d.bytes = add_saturated(d.bytes, e.bytes);
+      d.bytes_over_90 = add_saturated(d.bytes_over_90, e.bytes_over_90);
+      d.bytes_over_365 = add_saturated(d.bytes_over_365, e.bytes_over_365);
+    }
+    w.parts.clear();
+  }
+  for (auto& kv : all) {
+    kv.second.path = kv.first.empty() ? top : top + '/' + kv.first;
+    s.by_dir.push_back(std::move(kv.second));
+  }
+  std::sort(s.by_dir.begin(), s.by_dir.end(), [](const DirSummary& a, const DirSummary& b) {
+    if (a.bytes_over_365 != b.bytes_over_365) return a.bytes_over_365 > b.bytes_over_365;
+    return a.path < b.path;
+  });
+}
+
 // Adds the workers' counts to the buckets, held at the limits of their types.
 void merge_counts(ScanState& s, const std::vector<Worker>& ws) {
   for (const Worker& w : ws) {
@@ -307,12 +381,13 @@ void merge_counts(ScanState& s, const std::vector<Worker>& ws) {
 void walk(const char* path) {
   ScanState& s = scan_state();
   DirInfo top_info;
-  DirTop* top = dir_top_open(path, &top_info);
+  DirTop* top = dir_top_open(path, !s.no_follow, &top_info);
   if (!top) return;
   Shared sh;
   sh.state = &s;
   sh.top = top;
   sh.top_len = std::char_traits<char>::length(path);
+  sh.top_volume = top_info.id.volume;
   oldest_open(sh.oldest, s);
   std::vector<Worker> ws;
   try {
@@ -333,6 +408,13 @@ void walk(const char* path) {
   } catch (const std::bad_alloc&) {
   }
   merge_counts(s, ws);
+  if (s.summarize_dirs) {
+    try {
+      merge_parts(s, ws, path);
+    } catch (const std::bad_alloc&) {
+      s.by_dir.clear();
+    }
+  }
   for (Worker& w : ws) dir_reader_free(w.reader);
   oldest_close(sh.oldest);
   dir_top_close(top);

@@ -40,7 +40,8 @@ enum DirOpenStatus : std::uint8_t {
 };
 
 // One entry as a DirReader hands it out. Entries of any other kind, and entries whose
-// status could not be read, are never handed out; neither are "." and "..".
+// status could not be read, are never handed out; neither are "." and "..", nor links
+// when the top does not follow them.
 struct DirItem {
   const char* name;  // UTF-8, NUL-terminated; valid until the next call on the reader
   std::uint32_t name_len;
@@ -53,9 +54,10 @@ struct DirItem {
 struct DirTop;
 struct DirReader;
 
-// Opens directory `path` as the top of a walk and stores what it is. null: it does
-// not exist, is not a directory, cannot be opened, or memory ran out.
-DirTop* dir_top_open(const char* path, DirInfo* info);
+// Opens directory `path` as the top of a walk and stores what it is. With `follow`
+// false, no link is followed below it, and `path` itself may not be one either.
+// null: it does not exist, is not a directory, cannot be opened, or memory ran out.
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info);
 void dir_top_close(DirTop* top);
 
 // A reader with nothing open; null when memory runs out. Free it with

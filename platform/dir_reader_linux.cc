@@ -116,10 +116,13 @@ bool status_at(int dfd, const char* name, int link, DirItem* item) {
 struct DirTop {
   int fd;            // -1: descriptors are scarce, open from `path`
   std::string path;  // as given
+  bool follow;       // links are followed
 };
 
 struct DirReader {
   int fd = -1;
+  int open_flags = kOpenFlags;  // the top's: O_NOFOLLOW too when links are not followed
+  bool follow = true;
   char* dents = nullptr;  // getdents64 records, kDentBytes
   std::size_t len = 0;    // bytes of records in dents
   std::size_t pos = 0;    // next record
@@ -143,6 +146,7 @@ DirOpenStatus take_open(DirReader* r, int fd, DirInfo* info) {
 // Opens `rel` (rel_len bytes) under directory `base` (or the current one), a piece
 // at a time past kChunkBytes. -1 with errno set when it cannot.
 int open_under(DirReader* r, int base, const char* rel, std::size_t rel_len) {
+  const int flags = r->open_flags;
   const int first = base;
   // NOTE: the kernel refuses paths of PATH_MAX bytes and more, so a long path is
   // walked down in pieces that end at a '/'.
@@ -152,7 +156,7 @@ int open_under(DirReader* r, int base, const char* rel, std::size_t rel_len) {
     int next = -1;
     if (cut > 0) {
       r->piece.assign(rel, cut);
-      next = openat(base, r->piece.c_str(), kOpenFlags);
+      next = openat(base, r->piece.c_str(), flags);
     } else {
       errno = ENAMETOOLONG;
     }
@@ -165,7 +169,7 @@ int open_under(DirReader* r, int base, const char* rel, std::size_t rel_len) {
     rel_len -= cut + 1;
   }
   r->piece.assign(rel, rel_len);
-  const int fd = openat(base, r->piece.c_str(), kOpenFlags);
+  const int fd = openat(base, r->piece.c_str(), flags);
   const int err = errno;
   if (base != first) close(base);
   errno = err;
@@ -174,10 +178,10 @@ int open_under(DirReader* r, int base, const char* rel, std::size_t rel_len) {
 
 }  // namespace
 
-DirTop* dir_top_open(const char* path, DirInfo* info) {
-  const int fd = open(path, kOpenFlags);
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info) {
+  const int fd = open(path, kOpenFlags | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return nullptr;
-  DirTop* top = identify(fd, info) ? new (std::nothrow) DirTop{fd, std::string()} : nullptr;
+  DirTop* top = identify(fd, info) ? new (std::nothrow) DirTop{fd, std::string(), follow} : nullptr;
   if (!top) {
     close(fd);
     return nullptr;
@@ -234,6 +238,8 @@ void dir_reader_close(DirReader* r) {
 DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
                               DirInfo* info) {
   dir_reader_close(r);
+  r->follow = top->follow;
+  r->open_flags = kOpenFlags | (top->follow ? 0 : O_NOFOLLOW);
   if (top->fd >= 0) {
     if (rel_len == 0) return take_open(r, openat(top->fd, ".", kOpenFlags), info);
     return take_open(r, open_under(r, top->fd, rel, rel_len), info);
@@ -255,7 +261,7 @@ DirOpenStatus dir_reader_open_child(DirReader* r, const char* name, DirInfo* inf
   r->fd = -1;
   dir_reader_close(r);
   if (parent < 0) return kDirOpenFailed;
-  const int fd = openat(parent, name, kOpenFlags);
+  const int fd = openat(parent, name, r->open_flags);
   const int err = errno;
   close(parent);
   errno = err;
@@ -282,11 +288,14 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
         item->size = 0;
         item->mtime = 0;
         break;
-      case DT_REG:
       case DT_LNK:
+        if (!r->follow) continue;
+        if (!status_at(r->fd, name, 1, item)) continue;
+        break;
+      case DT_REG:
       case DT_UNKNOWN:
-        if (!status_at(r->fd, name, d->d_type == DT_UNKNOWN ? -1 : d->d_type == DT_LNK, item))
-          continue;
+        if (!status_at(r->fd, name, d->d_type == DT_UNKNOWN ? -1 : 0, item)) continue;
+        if (item->link && !r->follow) continue;
         break;
       default:
         continue;  // devices, pipes, sockets

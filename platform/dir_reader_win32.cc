@@ -12,6 +12,7 @@
 
 struct DirTop {
   std::wstring path;  // "\\?\" path of the top directory
+  bool follow;        // reparse points that are links are followed
 };
 
 struct DirReader {
@@ -21,6 +22,7 @@ struct DirReader {
   bool have = false;   // `data` holds an entry not handed out yet
   std::wstring child;  // scratch: the path of an entry being looked at
   std::string name;    // the UTF-8 name of the last entry handed out
+  bool follow = true;  // the top's
 };
 
 namespace {
@@ -98,11 +100,23 @@ DirOpenStatus open_path(DirReader* r, DirInfo* info) {
 
 }  // namespace
 
-DirTop* dir_top_open(const char* path, DirInfo* info) {
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info) {
   std::wstring wide;
   if (!win32_long_path(path, wide) || !identify_dir(wide, info)) return nullptr;
+  if (!follow) {
+    WIN32_FIND_DATAW self;
+    const HANDLE h = FindFirstFileW(wide.c_str(), &self);
+    // NOTE: a drive's root has no entry of its own to describe; it is no link.
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      if ((self.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(self.dwReserved0))
+        return nullptr;
+    }
+  }
   DirTop* top = new (std::nothrow) DirTop();
-  if (top) top->path.swap(wide);
+  if (!top) return nullptr;
+  top->path.swap(wide);
+  top->follow = follow;
   return top;
 }
 
@@ -130,6 +144,7 @@ DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, 
                               DirInfo* info) {
   dir_reader_close(r);
   r->path = top->path;
+  r->follow = top->follow;
   if (rel_len > 0) {
     std::wstring wrel;
     if (!win32_widen(rel, rel_len, wrel)) return kDirOpenFailed;
@@ -158,9 +173,11 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
     DWORD attrs = fd.dwFileAttributes;
     std::uint64_t size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     FILETIME mtime = fd.ftLastWriteTime;
-    bool keep = !dots;
     const bool link = (attrs & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(fd.dwReserved0);
-    if (keep && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    bool keep = !dots && (r->follow || !link);
+    // NOTE: without following, another kind of reparse point (a cloud placeholder,
+    // say) is described by the listing, and opening it could fetch its contents.
+    if (keep && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) && r->follow) {
       // NOTE: the listing describes a link itself; the walk wants its target.
       BY_HANDLE_FILE_INFORMATION info;
       join(r->path, w, wlen, r->child);

@@ -124,8 +124,9 @@ class ConsoleDispatch(unittest.TestCase):
 
     def test_help_of_the_scan_command(self):
         def check(o):
-            self.assertEqual(len(o), 14, o)
+            self.assertEqual(len(o), 19, o)
             self.assertEqual(o[0], "tarnscan - files by age on a disk: what is old and big")
+            self.assertEqual(o[14], "more options:")
         for args in (["--logic", "run", "--help"], ["--logic", "run", "-h", "-x"]):
             with self.subTest(args=args):
                 self.check(args, 0, out=check, err=[])

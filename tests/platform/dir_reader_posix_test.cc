@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ TEST(DirReaderPosix, LinksAreFollowedAndMarked) {
   ASSERT_EQ(symlink("nowhere", tmp.sub("dangling").c_str()), 0);
   ASSERT_EQ(mkfifo(tmp.sub("fifo").c_str(), 0600), 0);
   DirInfo info;
-  DirTop* top = dir_top_open(tmp.path().c_str(), &info);
+  DirTop* top = dir_top_open(tmp.path().c_str(), true, &info);
   ASSERT_NE(top, nullptr);
   DirReader* r = dir_reader_create();
   ASSERT_EQ(dir_reader_open(r, top, "", 0, &info), kDirOpened);
@@ -44,6 +45,32 @@ TEST(DirReaderPosix, LinksAreFollowedAndMarked) {
   EXPECT_TRUE(m["to_file"].link);
   EXPECT_EQ(m["to_file"].size, 3);
   EXPECT_FALSE(m["d"].link);
+  dir_reader_free(r);
+  dir_top_close(top);
+}
+
+TEST(DirReaderPosix, WithoutFollowingLinksAreNotHandedOut) {
+  testsupport::TempDir tmp;
+  tmp.write_file("d/f", 7);
+  tmp.write_file("plain", 3);
+  ASSERT_EQ(symlink("d", tmp.sub("to_dir").c_str()), 0);
+  ASSERT_EQ(symlink("plain", tmp.sub("to_file").c_str()), 0);
+  DirInfo info;
+  // Nor is a top that is itself a link.
+  EXPECT_EQ(dir_top_open(tmp.sub("to_dir").c_str(), false, &info), nullptr);
+  DirTop* followed = dir_top_open(tmp.sub("to_dir").c_str(), true, &info);
+  EXPECT_NE(followed, nullptr);
+  dir_top_close(followed);
+  DirTop* top = dir_top_open(tmp.path().c_str(), false, &info);
+  ASSERT_NE(top, nullptr);
+  DirReader* r = dir_reader_create();
+  ASSERT_EQ(dir_reader_open(r, top, "", 0, &info), kDirOpened);
+  std::vector<std::string> names;
+  DirItem item;
+  while (dir_reader_next(r, &item)) names.push_back(item.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"d", "plain"}));
+  EXPECT_EQ(dir_reader_open(r, top, "to_dir", 6, &info), kDirOpenFailed);
   dir_reader_free(r);
   dir_top_close(top);
 }
@@ -72,7 +99,7 @@ TEST(DirReaderPosix, OneSpareDescriptorIsEnough) {
   // a child then needs its parent closed first, and says so.
   EXPECT_TRUE(with_spare_descriptors(1, [&] {
     DirInfo info;
-    DirTop* top = dir_top_open(path.c_str(), &info);
+    DirTop* top = dir_top_open(path.c_str(), true, &info);
     if (!top) return false;
     DirReader* r = dir_reader_create();
     bool ok = dir_reader_open(r, top, "a", 1, &info) == kDirOpened &&

@@ -37,7 +37,7 @@ class DirReaderTest : public ::testing::Test {
     tmp_.write_file(".dot", 0);
     tmp_.write_file("sub/inner", 5);
     tmp_.write_file("sub/deeper/x", 1);
-    top_ = dir_top_open(tmp_.path().c_str(), &top_info_);
+    top_ = dir_top_open(tmp_.path().c_str(), true, &top_info_);
     ASSERT_NE(top_, nullptr);
     r_ = dir_reader_create();
     ASSERT_NE(r_, nullptr);
@@ -94,8 +94,8 @@ TEST_F(DirReaderTest, ChildAndRelativePathGiveTheSameDirectory) {
 
 TEST_F(DirReaderTest, RefusesWhatIsNoDirectory) {
   DirInfo info;
-  EXPECT_EQ(dir_top_open(file_.c_str(), &info), nullptr);
-  EXPECT_EQ(dir_top_open(tmp_.sub("missing").c_str(), &info), nullptr);
+  EXPECT_EQ(dir_top_open(file_.c_str(), true, &info), nullptr);
+  EXPECT_EQ(dir_top_open(tmp_.sub("missing").c_str(), true, &info), nullptr);
   const char* const rels[] = {"f.bin", "missing", "sub/inner"};
   for (const char* rel : rels) {
     SCOPED_TRACE(rel);
