@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-// The sampled fields of this application, in header order.
-extern const std::vector<std::string> kVnLogFields;
-
 struct VnCsvLogger {
   std::FILE* fp = nullptr;          // the open log file; null while none is open
   std::string app;                  // application name written in every row
