@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/render_mode.h"
+#include "frame/render_mode.h"
 
 VnOptions g_opts;
 

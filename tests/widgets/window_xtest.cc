@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame/render_mode.h"
 #include "render/card.h"
-#include "render/render_mode.h"
 #include "render/style.h"
 #include "widgets/window.h"
 #include "x11_xlib/vnx.h"
