@@ -32,8 +32,8 @@ class WindowX : public ::testing::Test {
     g_gc = VNXDefaultGC(g_display, screen);
     static SStyle_Manager styles(g_display, g_window, screen, g_gc);
     g_styles = &styles;
-    vn_window_styles(styles);
-    vn_window_build();
+    vn_window_styles(styles, nullptr);
+    vn_window_build({});
     window_ = g_window;
     XWindowAttributes attrs;
     do {
