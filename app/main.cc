@@ -14,6 +14,8 @@
 #include "frame/options.h"
 #include "widgets/window.h"
 
+const VnTheme* g_theme = nullptr;
+
 namespace {
 
 int run_scan(const std::vector<const char*>& rest, std::size_t first) {

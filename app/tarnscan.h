@@ -69,7 +69,7 @@ void scan_sort_top(std::uint64_t n);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
 
-// The theme the window uses (null: built-in look), set once by main.
+// The theme the window uses (null: built-in look), defined with main and set once by it.
 extern const VnTheme* g_theme;
 
 #if defined(__MINGW32__)
