@@ -14,7 +14,7 @@
 #include "render/draw.h"
 #include "render/style.h"
 #include "widgets/window.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

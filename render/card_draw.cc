@@ -9,7 +9,7 @@
 #include "frame/theme.h"
 #include "render/card.h"
 #include "render/image_read.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

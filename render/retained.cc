@@ -4,7 +4,7 @@
 
 #include "frame/render_mode.h"
 #include "render/card.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace xf {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "render/draw.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 Display* g_display = nullptr;
 Window g_window = 0;

@@ -12,7 +12,7 @@
 #include "frame/options.h"
 #include "render/card.h"
 #include "render/style.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 GtkLabel* g_dir_label = nullptr;
 GtkLabel* g_top_label = nullptr;

@@ -10,7 +10,7 @@
 #include "render/card.h"
 #include "render/style.h"
 #include "widgets/window.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 // NOTE: the X headers come after GoogleTest, which uses None as a name.
 #include <X11/Xutil.h>
 
