@@ -44,18 +44,11 @@ function(tarnscan_sources out dir)
 endfunction()
 
 # tarnscan_library(<name> <dir> [ONLY ...] [EXCLUDE ...] [LIBS ...]): a static library of
-# a folder.
-# A folder with no sources yet becomes an interface library, so that dependents link.
+# a folder's sources (those named by the ONLY regex, less the EXCLUDE ones).
 function(tarnscan_library name dir)
   cmake_parse_arguments(ARG "" "ONLY" "EXCLUDE;LIBS" ${ARGN})
   tarnscan_sources(srcs ${dir} ONLY "${ARG_ONLY}" EXCLUDE ${ARG_EXCLUDE})
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tarnscan_warnings)
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tarnscan_warnings)
 endfunction()
