@@ -1,6 +1,7 @@
 // The actions behind the window's buttons and directory entry, and how a Result is
 // shown: printed on the console exactly as a console run prints it, put into the text
-// view, with a status line and a one-line summary. Runs on the event-loop thread.
+// view, with a status line and a one-line summary. Runs on the event-loop thread;
+// gui_window_app hands the actions to the window.
 #include "app/gui_actions.h"
 
 #include <cstdio>
@@ -94,4 +95,13 @@ void show_mock(const std::string& message) {
   set_view(gui_view_text(r) + sanitize_display(held) + "\n");
   set_label(g_status_label, message);
   set_label(g_summary_label, sanitize_display(held));
+}
+
+VnWindowApp gui_window_app(const VnTheme* theme) {
+  VnWindowApp app;
+  app.theme = theme;
+  app.scan = run_gui_action;
+  app.selftest = run_selftest_action;
+  app.show_mock = show_mock;
+  return app;
 }

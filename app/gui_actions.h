@@ -9,6 +9,8 @@
 
 #include "app/tarnscan.h"
 
+struct VnWindowApp;  // widgets/window.h
+
 // Longest summary line shown for a Result (the example summary is shown whole).
 constexpr std::size_t kSummaryMax = 110;
 
@@ -45,3 +47,7 @@ void show_result(const Result& result, const std::string& status);
 // Runs the example data and shows it with `message` as the status; its last out line
 // (the example summary) becomes the summary line in full.
 void show_mock(const std::string& message);
+
+// What gui_main is handed: `theme` and the actions above (the Scan action, the
+// self-test action and show_mock).
+VnWindowApp gui_window_app(const VnTheme* theme);

@@ -9,11 +9,14 @@
 
 #include <X11/Xlib.h>
 
+#include "app/gui_actions.h"
 #include "app/progress.h"
 #include "app/tarnscan.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
 #include "widgets/window.h"
+
+const VnTheme* g_theme = nullptr;
 
 namespace {
 
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
   for (const std::string& a : g_opts.rest) vn_rest.push_back(a.c_str());
 
   const std::size_t n = vn_rest.size();
-  if (n == 1 && std::getenv("DISPLAY")) return gui_main();
+  if (n == 1 && std::getenv("DISPLAY")) return gui_main(gui_window_app(g_theme));
   if (n >= 2 && std::string(vn_rest[1]) == "--logic") return run_logic(vn_rest);
   return run_scan(vn_rest, 1);
 }

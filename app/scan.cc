@@ -10,8 +10,6 @@
 const char* const bnames[kBucketCount] = {"< 1 day",    "1-7 days",    "7-30 days",
                                           "30-90 days", "90-365 days", "> 1 year"};
 
-const VnTheme* g_theme = nullptr;
-
 namespace {
 
 constexpr std::int64_t kDefaultKeep = 10;

@@ -126,7 +126,7 @@ inline std::int32_t add_count_saturated(std::int32_t a, std::int64_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-// The theme the window uses (null: built-in look), set once by main.
+// The theme the window uses (null: built-in look), defined with main and set once by it.
 extern const VnTheme* g_theme;
 
 #if defined(__MINGW32__)

@@ -14,7 +14,7 @@
 #include "render/draw.h"
 #include "render/style.h"
 #include "widgets/window.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 
@@ -37,7 +37,6 @@ Scene make_scene(const char* theme_key, int lines) {
   }
   const VnTheme* theme = *theme_key ? vn_theme_find(theme_key) : nullptr;
   vn_theme_active_ref() = theme;
-  g_theme = theme;
   xf::design_ref() = xf::Design();
   vn_apply_design(theme);
 
@@ -49,8 +48,8 @@ Scene make_scene(const char* theme_key, int lines) {
   g_gc = VNXDefaultGC(display, screen);
   SStyle_Manager* styles = new SStyle_Manager(display, g_window, screen, g_gc);
   g_styles = styles;
-  vn_window_styles(*styles);
-  vn_window_build();
+  vn_window_styles(*styles, theme);
+  vn_window_build(gui_window_app(theme));
   XSync(display, False);
 
   Result r = mock_result();

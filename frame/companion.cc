@@ -14,6 +14,7 @@
 #include "frame/csv_log.h"
 #include "frame/options.h"
 #include "frame/screenshot.h"
+#include "platform/wake.h"
 
 static_assert(std::atomic<std::int32_t>::is_always_lock_free,
               "the stop flag is written from a signal handler");
@@ -70,16 +71,26 @@ void write_sample() {
 
 }  // namespace
 
+void vn_wake_poke() {
+  platform_wake_write(g_vn_wait[1]);
+}
+
 int vn_wake_timeout_ms(double seconds) {
   if (!(seconds > 0)) return 0;
   if (seconds > kMaxTimeoutSeconds) return kMaxTimeoutMs;
   return static_cast<int>(seconds * 1000) + 1;
 }
 
+void vn_wait_for_signal(double seconds) {
+  const int timeout_ms = vn_wake_timeout_ms(seconds);
+  if (timeout_ms <= 0) return;
+  platform_wake_wait(g_vn_wait[0], timeout_ms, g_vn_stop);
+}
+
 void vn_start_common(Display* display, Window window) {
   if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
   int fds[2];
-  if (vn_wake_pipe_create(fds)) {
+  if (platform_wake_pipe_create(fds)) {
     g_vn_wait[0] = fds[0];
     g_vn_wait[1] = fds[1];
   }

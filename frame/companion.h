@@ -24,10 +24,8 @@ void vn_start_common(Display* display, Window window);
 // _exit (0 after a stop signal or a written screenshot, 1 after a failed one).
 [[noreturn]] void vn_common_thread(Display* display, Window window);
 
-// ---- the wake-up pipe, one body per platform (wake_posix.cc, wake_win32.cc)
+// ---- the wake-up pipe g_vn_wait (made by platform_wake_pipe_create, platform/wake.h)
 
-// Creates the pipe into fds (raw bytes, 4096-byte buffer where the platform takes one).
-bool vn_wake_pipe_create(int fds[2]);
 // Writes one byte of value 1 to g_vn_wait[1] when it is open; safe in a signal handler.
 void vn_wake_poke();
 // The wait's timeout in milliseconds: 0 when nothing is left, 2147483647 past 2147483 s,

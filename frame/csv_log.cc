@@ -1,6 +1,6 @@
 // The CSV event log: header check on open, rows, the one-time shutdown row, the sampled
 // root file-system values and the parent-directory helper shared with the PNG writer.
-// The platform parts (disk query, mkdir) live in disk_posix.cc and disk_win32.cc.
+// The platform parts (disk query, mkdir) live in platform/disk.h and platform/files.h.
 #include "frame/csv_log.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "frame/options.h"
+#include "platform/files.h"
 
 const std::vector<std::string> kVnLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
 
@@ -105,7 +106,7 @@ void vn_close_logger() {
 // ---------------------------------------------------------------- sampled values
 
 std::vector<std::string> vn_log_values_with(VnDiskQuery query) {
-  VnDiskSpace d;
+  DiskSpace d;
   if (!query(d)) return {"0", "0"};
   std::uint64_t avail_blocks = d.avail / kBlock;
   std::uint64_t total_blocks = d.total / kBlock;
@@ -116,7 +117,7 @@ std::vector<std::string> vn_log_values_with(VnDiskQuery query) {
 }
 
 std::vector<std::string> vn_log_values() {
-  return vn_log_values_with(vn_disk_query_root);
+  return vn_log_values_with(platform_disk_root);
 }
 
 // ---------------------------------------------------------------- directories
@@ -127,7 +128,7 @@ void vn_make_parent_dirs(const std::string& path) {
   std::string prefix;
   for (size_t i = 0; i <= slash; ++i) {
     if (i == slash || path[i] == '/') {
-      if (!prefix.empty() && prefix != ".") vn_mkdir_one(prefix);
+      if (!prefix.empty() && prefix != ".") platform_dir_make(prefix.c_str());
       prefix += '/';
     } else {
       prefix += path[i];

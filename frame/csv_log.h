@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-// The sampled fields of this application, in header order.
-extern const std::vector<std::string> kVnLogFields;
+#include "platform/disk.h"
 
 struct VnCsvLogger {
   std::FILE* fp = nullptr;          // the open log file; null while none is open
@@ -43,18 +42,9 @@ extern std::mutex g_log_mu;
 // Takes g_log_mu, writes the "shutdown" row and closes the log, once per run.
 void vn_close_logger();
 
-// Free space of the root file system as the disk query reports it.
-struct VnDiskSpace {
-  std::uint64_t avail = 0;  // bytes available to this process
-  std::uint64_t total = 0;
-  std::uint64_t free = 0;  // free bytes, including reserved ones
-};
-using VnDiskQuery = bool (*)(VnDiskSpace& out);
-
-// The platform's query of the file system holding "/" (disk_posix.cc, disk_win32.cc).
-bool vn_disk_query_root(VnDiskSpace& out);
-// Creates one directory; errors (an existing directory included) are ignored.
-void vn_mkdir_one(const std::string& path);
+// The query of the file system holding "/" that the sampled values come from:
+// platform_disk_root (platform/disk.h), or a test's own.
+using VnDiskQuery = bool (*)(DiskSpace& out);
 
 // The names of the sampled values, in order: the log's columns after "event".
 extern const std::vector<std::string> kVnLogFields;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/render_mode.h"
+#include "frame/render_mode.h"
 
 VnOptions g_opts;
 
@@ -89,8 +89,8 @@ bool select_theme(const char* key, std::FILE* err_stream, VnOptions& out) {
   return true;
 }
 
-// Everything the walk needs besides the arguments themselves.
-struct WalkContext {
+// Everything parse_args needs besides the arguments themselves.
+struct ParseContext {
   std::FILE* out_stream;
   std::FILE* err_stream;
   const char* app;
@@ -103,7 +103,7 @@ struct WalkContext {
 
 // One option that takes a value (--geometry, --screenshot, --logging, --interval,
 // --render-mode). Returns the message when the argument is refused, else "".
-std::string take_value_option(const WalkContext& c, int argc, char** argv, int& i) {
+std::string take_value_option(const ParseContext& c, int argc, char** argv, int& i) {
   const char* arg = argv[i];
   std::string v;
   VnOptions& out = c.out;
@@ -142,9 +142,9 @@ bool is_value_option(const char* arg) {
          is_option(arg, "--render-mode");
 }
 
-// The walk over argv[1..]: 0 when it ran to the end or reached "--logic", 1 after
+// The pass over argv[1..]: 0 when it ran to the end or reached "--logic", 1 after
 // printing help, version or the theme list, 2 after printing an error.
-int walk(const WalkContext& c, int argc, char** argv) {
+int parse_args(const ParseContext& c, int argc, char** argv) {
   VnOptions& out = c.out;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -198,8 +198,8 @@ int vn_options_parse_streams(std::FILE* out_stream, std::FILE* err_stream, int a
                              const char* app, const char* version, const char* usage_line,
                              const std::vector<std::string>& app_options,
                              const std::vector<std::string>& log_fields, VnOptions& out) {
-  WalkContext c{out_stream, err_stream, app, version, usage_line, app_options, log_fields, out};
-  if (int rc = walk(c, argc, argv)) return rc;
+  ParseContext c{out_stream, err_stream, app, version, usage_line, app_options, log_fields, out};
+  if (int rc = parse_args(c, argc, argv)) return rc;
 
   if (!out.theme) {
     const char* env = std::getenv("VANTLE_THEME");

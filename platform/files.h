@@ -9,6 +9,10 @@
 // Creates one directory that only its owner may enter (permission bits 0700).
 bool platform_dir_make_private(const char* path);
 
+// Creates one directory with the default permissions; every error (an existing
+// directory included) is ignored. The path is passed to the system as it is.
+void platform_dir_make(const char* path);
+
 // Sets the access and the modification time of `path` to `when` (seconds since
 // 1970-01-01 UTC).
 bool platform_file_set_times(const char* path, std::int64_t when);

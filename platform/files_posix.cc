@@ -1,4 +1,4 @@
-// Private directories and file times over mkdir and utimensat.
+// Directories and file times over mkdir and utimensat.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,10 @@ bool platform_dir_make_private(const char* path) {
   // NOTE: the umask can only take bits away, but make the mode exact anyway.
   chmod(path, 0700);
   return true;
+}
+
+void platform_dir_make(const char* path) {
+  ::mkdir(path, 0777);
 }
 
 bool platform_file_set_times(const char* path, std::int64_t when) {

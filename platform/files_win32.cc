@@ -1,7 +1,9 @@
-// Private directories and file times over CreateDirectoryW and SetFileTime.
+// Directories and file times over CreateDirectoryW, _mkdir and SetFileTime.
 // NOTE: Windows has no permission bits; a new directory inherits the access list of
 // its parent, which for the user's temporary folders admits only that user.
 #include "platform/win32.h"
+
+#include <direct.h>
 
 #include <cerrno>
 
@@ -33,6 +35,10 @@ bool platform_dir_make_private(const char* path) {
     return false;
   }
   return true;
+}
+
+void platform_dir_make(const char* path) {
+  _mkdir(path);
 }
 
 bool platform_file_set_times(const char* path, std::int64_t when) {

@@ -8,8 +8,8 @@
 
 #include "frame/theme.h"
 #include "render/card.h"
-#include "render/image_read.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/image_read.h"
+#include "xlib/vnx.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
   const int vh = vy1 - vy0;
 
   XImage* dst =
-      card_read_image(display, d, vx0, vy0, static_cast<unsigned>(vw), static_cast<unsigned>(vh));
+      VNXTryGetImage(display, d, vx0, vy0, static_cast<unsigned>(vw), static_cast<unsigned>(vh));
   if (!dst) {
     int ow = 0, oh = 0;
     std::vector<std::uint32_t> opaque = render_card(spec, ow, oh);

@@ -11,7 +11,7 @@
 
 #include "frame/theme.h"
 #include "render/card.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

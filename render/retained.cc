@@ -2,9 +2,9 @@
 // after each full repaint, copied back (in part or whole) to repair an exposure.
 #include <algorithm>
 
+#include "frame/render_mode.h"
 #include "render/card.h"
-#include "render/render_mode.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace xf {
 

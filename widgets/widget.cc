@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "render/draw.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
-// g_display is defined in display_xlib.cc (see there).
+Display* g_display = nullptr;
 Window g_window = 0;
 GC g_gc = nullptr;
 

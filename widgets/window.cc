@@ -8,12 +8,11 @@
 
 #include <X11/Xutil.h>
 
-#include "app/gui_actions.h"
 #include "frame/companion.h"
 #include "frame/options.h"
 #include "render/card.h"
 #include "render/style.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 GtkLabel* g_dir_label = nullptr;
 GtkLabel* g_top_label = nullptr;
@@ -64,12 +63,12 @@ Srgb to_srgb(const VnColor& c) {
 }
 
 // The window background: the theme's bg when it can be allocated, else white.
-unsigned long background_pixel(Display* display, int screen) {
-  if (g_theme) {
+unsigned long background_pixel(Display* display, int screen, const VnTheme* theme) {
+  if (theme) {
     XColor colour{};
-    colour.red = static_cast<unsigned short>(g_theme->bg.r * 257);
-    colour.green = static_cast<unsigned short>(g_theme->bg.g * 257);
-    colour.blue = static_cast<unsigned short>(g_theme->bg.b * 257);
+    colour.red = static_cast<unsigned short>(theme->bg.r * 257);
+    colour.green = static_cast<unsigned short>(theme->bg.g * 257);
+    colour.blue = static_cast<unsigned short>(theme->bg.b * 257);
     colour.flags = DoRed | DoGreen | DoBlue;
     if (XAllocColor(display, VNXDefaultColormap(display, screen), &colour)) return colour.pixel;
   }
@@ -79,6 +78,14 @@ unsigned long background_pixel(Display* display, int screen) {
 // The entries and the buttons in the order events are offered to them.
 GtkEntry** const kEntries[] = {&g_dir_entry, &g_top_entry, &g_minsize_entry};
 GtkButton** const kButtons[] = {&g_scan_button, &g_selftest_button, &g_mock_button};
+
+// What a control runs: `action` when there is one, then the full repaint.
+std::function<void()> then_draw(const std::function<void()>& action) {
+  return [action] {
+    if (action) action();
+    draw_all();
+  };
+}
 
 }  // namespace
 
@@ -96,10 +103,10 @@ VnWindowGeometry vn_window_geometry(int display_width, int display_height) {
   return g;
 }
 
-void vn_window_styles(SStyle_Manager& styles) {
-  if (g_theme) {
-    styles.add_style_ex("default", to_srgb(g_theme->panel), to_srgb(g_theme->border),
-                        to_srgb(g_theme->fg), to_srgb(g_theme->fg), 6, 1, kFont);
+void vn_window_styles(SStyle_Manager& styles, const VnTheme* theme) {
+  if (theme) {
+    styles.add_style_ex("default", to_srgb(theme->panel), to_srgb(theme->border),
+                        to_srgb(theme->fg), to_srgb(theme->fg), 6, 1, kFont);
   } else {
     styles.add_style_ex("default", Srgb{225, 225, 225}, Srgb{120, 120, 120}, Srgb{60, 60, 60},
                         Srgb{20, 20, 20}, 6, 1, kFont);
@@ -109,7 +116,7 @@ void vn_window_styles(SStyle_Manager& styles) {
   styles.set_current("default");
 }
 
-void vn_window_build() {
+void vn_window_build(const VnWindowApp& app) {
   g_dir_label = make_label("Directory:", 20, 17, 115, 22);
   g_top_label = make_label("Top N:", 20, 55, 115, 22);
   g_minsize_label = make_label("Min size:", 20, 93, 115, 22);
@@ -128,28 +135,18 @@ void vn_window_build() {
   g_view->y2 = 512;
   g_view->text = kViewSample;
   g_view->cursor = 0;
-  if (g_theme) g_view->bg_color = to_srgb(g_theme->panel);
+  if (app.theme) g_view->bg_color = to_srgb(app.theme->panel);
   g_view->editable = false;
   g_view->wrap = true;
 
   g_summary_label = make_label("", 20, 520, 720, 22);
 
-  g_scan_button->on_click = [] {
-    run_gui_action();
-    draw_all();
-  };
-  g_selftest_button->on_click = [] {
-    run_selftest_action();
-    draw_all();
-  };
-  g_mock_button->on_click = [] {
-    show_mock("mock data");
-    draw_all();
-  };
-  g_dir_entry->on_activate = [] {
-    run_gui_action();
-    draw_all();
-  };
+  g_scan_button->on_click = then_draw(app.scan);
+  g_selftest_button->on_click = then_draw(app.selftest);
+  g_mock_button->on_click = then_draw([show_mock = app.show_mock] {
+    if (show_mock) show_mock("mock data");
+  });
+  g_dir_entry->on_activate = then_draw(app.scan);
 }
 
 bool vn_window_key(KeySym keysym, const char* text) {
@@ -251,14 +248,14 @@ void draw_all() {
   xf::retained_capture(g_display, g_window);
 }
 
-int gui_main() {
+int gui_main(const VnWindowApp& app) {
   g_display = XOpenDisplay(nullptr);
   if (!g_display) {
     std::fputs("tarnscan: cannot open display\n", stderr);
     return 1;
   }
   const int screen = VNXDefaultScreen(g_display);
-  const unsigned long bg = background_pixel(g_display, screen);
+  const unsigned long bg = background_pixel(g_display, screen, app.theme);
   const unsigned long border = VNXBlackPixel(g_display, screen);
   const VnWindowGeometry geo =
       vn_window_geometry(VNXDisplayWidth(g_display, screen), VNXDisplayHeight(g_display, screen));
@@ -278,9 +275,9 @@ int gui_main() {
   {
     SStyle_Manager styles(g_display, g_window, screen, g_gc);
     g_styles = &styles;
-    vn_window_styles(styles);
-    vn_window_build();
-    show_mock("mock data (launch)");
+    vn_window_styles(styles, app.theme);
+    vn_window_build(app);
+    if (app.show_mock) app.show_mock("mock data (launch)");
     draw_all();
 
     XEvent event;

@@ -3,6 +3,9 @@
 // gui_main runs the whole GUI; draw_all repaints it after every change.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <X11/Xlib.h>
 
 #include "widgets/button.h"
@@ -39,16 +42,28 @@ struct VnWindowGeometry {
 };
 VnWindowGeometry vn_window_geometry(int display_width, int display_height);
 
-// Opens the display and runs the window until the window manager closes it: 0 then,
-// 1 (after "tarnscan: cannot open display") when there is no display.
-int gui_main();
+// What the application hands the window at start-up: the theme it is drawn in and the
+// actions behind its controls. Each control runs its action, then draw_all; an empty
+// action does nothing.
+struct VnWindowApp {
+  const VnTheme* theme = nullptr;  // null: the built-in look
+  std::function<void()> scan;      // "Scan", and Return in the directory entry
+  std::function<void()> selftest;  // "Run selftest"
+  // "Show example data" with "mock data", and once at start-up with "mock data (launch)".
+  std::function<void(const std::string&)> show_mock;
+};
 
-// Registers the "default" and "dark" styles in `styles` and makes "default" current.
-void vn_window_styles(SStyle_Manager& styles);
+// Opens the display and runs the window of `app` until the window manager closes it:
+// 0 then, 1 (after "tarnscan: cannot open display") when there is no display.
+int gui_main(const VnWindowApp& app);
+
+// Registers the "default" (from `theme` when there is one) and "dark" styles in
+// `styles` and makes "default" current.
+void vn_window_styles(SStyle_Manager& styles, const VnTheme* theme);
 
 // Creates every widget at its place (g_display, g_window, g_gc and g_styles set) and
-// attaches the actions to the buttons and the directory entry.
-void vn_window_build();
+// attaches the actions of `app` to the buttons and the directory entry.
+void vn_window_build(const VnWindowApp& app);
 
 // The event loop's routing, each true when a widget took the event (the loop then
 // repaints). Keys: the focused entry, then the buttons, then the view. Presses: the

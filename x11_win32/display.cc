@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "x11_win32/internal.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 // A Display pointer is handed out as the screen's Visual: the prefixes must agree.
 static_assert(std::is_standard_layout<_XDisplay>::value, "display record layout");

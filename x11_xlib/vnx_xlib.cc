@@ -1,7 +1,7 @@
 // The VNX screen functions over the system's Xlib: each one is the macro it stands for.
 // A null display gives the neutral value instead of a crash (the macros would
 // dereference it).
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 int VNXDefaultScreen(Display* display) {
   return display ? DefaultScreen(display) : 0;

@@ -101,7 +101,7 @@ TEST(GuiText, SummaryIsLastErrorElseFirstLineCutAt110) {
 class GuiActions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!g_view) vn_window_build();
+    if (!g_view) vn_window_build(gui_window_app(nullptr));
   }
   void SetUp() override {
     for (GtkEntry* e : {g_dir_entry, g_top_entry, g_minsize_entry}) e->set_text("");

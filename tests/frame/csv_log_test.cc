@@ -53,10 +53,10 @@ void expect_row(const std::string& row, const std::string& tail) {
   EXPECT_EQ(row.substr(m.length()), tail);
 }
 
-bool failing_query(VnDiskSpace&) {
+bool failing_query(DiskSpace&) {
   return false;
 }
-bool fixed_query(VnDiskSpace& d) {
+bool fixed_query(DiskSpace& d) {
   d.avail = 3 * 4096 + 100;
   d.total = 10 * 4096 + 4095;
   d.free = 4 * 4096 + 1;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/render_mode.h"
+#include "frame/render_mode.h"
 #include "support/temp_dir.h"
 
 namespace {

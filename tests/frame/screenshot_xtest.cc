@@ -11,7 +11,7 @@
 #include "frame/screenshot.h"
 #include "png_stored_reader.h"
 #include "support/temp_dir.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

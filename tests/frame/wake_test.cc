@@ -1,5 +1,7 @@
 // The wake-up pipe: the wait's timeout rule, a poke ending a long wait at once, and the
 // timed fallback without a pipe.
+#include "platform/wake.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,7 +41,7 @@ TEST(Wake, TimeoutIsMillisecondsLeftPlusOne) {
 
 TEST(Wake, PokeEndsWaitAtOnceAndTimeoutEndsItOtherwise) {
   int fds[2];
-  ASSERT_TRUE(vn_wake_pipe_create(fds));
+  ASSERT_TRUE(platform_wake_pipe_create(fds));
   g_vn_wait[0] = fds[0];
   g_vn_wait[1] = fds[1];
 

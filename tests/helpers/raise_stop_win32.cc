@@ -13,7 +13,7 @@
 #include "frame/companion.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <X11/Xlib.h>
 
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "frame/render_mode.h"
 #include "render/card.h"
-#include "render/render_mode.h"
 #include "xdisplay.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <X11/Xutil.h>
 
 #include "frame/theme.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 class RenderX : public ::testing::Test {
  protected:

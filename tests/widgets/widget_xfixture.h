@@ -14,7 +14,7 @@
 #include "widgets/label.h"
 #include "widgets/text_view.h"
 #include "widgets/widget.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 // NOTE: the X headers come after GoogleTest, which uses None as a name.
 #include <X11/Xutil.h>
 

@@ -20,7 +20,7 @@ class WindowRouting : public ::testing::Test {
   void SetUp() override {
     saved_design_ = xf::design_ref();
     xf::design_ref().enabled = false;
-    if (!g_view) vn_window_build();
+    if (!g_view) vn_window_build({});
     g_focused_entry = nullptr;
     for (GtkEntry* e : {g_dir_entry, g_top_entry, g_minsize_entry}) {
       e->set_text("");

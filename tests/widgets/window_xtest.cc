@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame/render_mode.h"
 #include "render/card.h"
-#include "render/render_mode.h"
 #include "render/style.h"
 #include "widgets/window.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 // NOTE: the X headers come after GoogleTest, which uses None as a name.
 #include <X11/Xutil.h>
 
@@ -32,8 +32,8 @@ class WindowX : public ::testing::Test {
     g_gc = VNXDefaultGC(g_display, screen);
     static SStyle_Manager styles(g_display, g_window, screen, g_gc);
     g_styles = &styles;
-    vn_window_styles(styles);
-    vn_window_build();
+    vn_window_styles(styles, nullptr);
+    vn_window_build({});
     window_ = g_window;
     XWindowAttributes attrs;
     do {

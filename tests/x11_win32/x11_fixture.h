@@ -8,7 +8,7 @@
 #include <string>
 
 #include "x11_win32/internal.h"
-#include "x11_xlib/vnx.h"
+#include "xlib/vnx.h"
 
 constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kBlack = 0x000000;

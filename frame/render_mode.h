@@ -1,6 +1,7 @@
 // How exposed window areas are repaired: by repainting every widget, or from a
 // retained copy of the window. Read from VANTLE_RENDER_MODE on first use; the command
-// line may overwrite it once, before any window exists.
+// line may overwrite it once, before any window exists. It sits in the frame beside the
+// common options that set it; render/ and widgets/ read it.
 #pragma once
 
 namespace xf {

@@ -1,14 +1,10 @@
 // Read-back over the project's Win32 Xlib subset: every drawable has a backing store,
 // and a read that cannot be served returns null without any protocol error.
+#include "xlib/image_read.h"
+
 #include <X11/Xlib.h>
 
-#include "render/image_read.h"
-
-namespace xf {
-
-XImage* card_read_image(Display* display, Drawable d, int x, int y, unsigned width,
-                        unsigned height) {
+XImage* VNXTryGetImage(Display* display, Drawable d, int x, int y, unsigned width,
+                       unsigned height) {
   return XGetImage(display, d, x, y, width, height, AllPlanes, ZPixmap);
 }
-
-}  // namespace xf

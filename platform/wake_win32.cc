@@ -1,4 +1,4 @@
-// The wake-up pipe on Windows: a runtime-library pipe that the companion thread checks
+// The wake-up pipe on Windows: a runtime-library pipe that the waiting thread checks
 // every 5 ms. The read end is tested with PeekNamedPipe, or with WSAPoll for a descriptor
 // that has no operating-system handle.
 #include "platform/win32.h"
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "frame/companion.h"
+#include "platform/wake.h"
 
 namespace {
 
@@ -27,28 +27,25 @@ bool wake_readable(int fd) {
 
 }  // namespace
 
-bool vn_wake_pipe_create(int fds[2]) {
+bool platform_wake_pipe_create(int fds[2]) {
   return _pipe(fds, 4096, _O_BINARY) == 0;
 }
 
-void vn_wake_poke() {
-  int fd = g_vn_wait[1];
+void platform_wake_write(int fd) {
   if (fd < 0) return;
   const char one = 1;
   _write(fd, &one, 1);
 }
 
-void vn_wait_for_signal(double seconds) {
-  const int timeout = vn_wake_timeout_ms(seconds);
-  if (timeout <= 0) return;
+void platform_wake_wait(int fd, int timeout, const std::atomic<std::int32_t>&) {
   const DWORD timeout_ms = static_cast<DWORD>(timeout);
   const DWORD start = GetTickCount();  // NOTE: unsigned differences survive the wrap
-  if (g_vn_wait[0] < 0) {
+  if (fd < 0) {
     while (GetTickCount() - start < timeout_ms) Sleep(kStepMs);
     return;
   }
   for (;;) {
-    if (wake_readable(g_vn_wait[0])) return;
+    if (wake_readable(fd)) return;
     if (GetTickCount() - start >= timeout_ms) return;
     Sleep(kStepMs);
   }

@@ -1,6 +1,6 @@
 // The process-wide render mode: created on first use from VANTLE_RENDER_MODE, then
 // only overwritten by the common-options parser before any window exists.
-#include "render/render_mode.h"
+#include "frame/render_mode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,9 @@
-// File-system services of the frame on POSIX systems: the free space of the root file
-// system (statvfs) and creating one directory.
-#include <sys/stat.h>
+// Disk space on POSIX systems, over statvfs.
 #include <sys/statvfs.h>
 
-#include "frame/csv_log.h"
+#include "platform/disk.h"
 
-bool vn_disk_query_root(VnDiskSpace& out) {
+bool platform_disk_root(DiskSpace& out) {
   struct statvfs st;
   if (statvfs("/", &st) != 0) return false;
   std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
@@ -13,8 +11,4 @@ bool vn_disk_query_root(VnDiskSpace& out) {
   out.total = static_cast<std::uint64_t>(st.f_blocks) * unit;
   out.free = static_cast<std::uint64_t>(st.f_bfree) * unit;
   return true;
-}
-
-void vn_mkdir_one(const std::string& path) {
-  ::mkdir(path.c_str(), 0777);
 }

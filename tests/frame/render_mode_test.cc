@@ -1,6 +1,6 @@
 // The render mode: the text-to-mode rule, and VANTLE_RENDER_MODE read once on first use
 // (each first use runs in a fresh child process, so test order does not matter).
-#include "render/render_mode.h"
+#include "frame/render_mode.h"
 
 #include <gtest/gtest.h>
 

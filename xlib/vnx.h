@@ -1,7 +1,8 @@
 // The screen functions of the Xlib boundary. Xlib's screen macros (DefaultScreen,
 // RootWindow, ...) become plain functions with a VNX prefix, so that code above the
-// boundary is the same on Linux (vnx_xlib.cc, over the system's libX11) and on Windows
+// boundary is the same on Linux (x11_xlib/, over the system's libX11) and on Windows
 // (x11_win32/, our own Xlib subset). Include this instead of using the macros.
+// Both Xlib sides implement this header.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -4,7 +4,7 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
-#include "render/image_read.h"
+#include "xlib/image_read.h"
 
 namespace {
 
@@ -21,10 +21,8 @@ int on_read_error(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
-namespace xf {
-
-XImage* card_read_image(Display* display, Drawable d, int x, int y, unsigned width,
-                        unsigned height) {
+XImage* VNXTryGetImage(Display* display, Drawable d, int x, int y, unsigned width,
+                       unsigned height) {
   g_read_failed = false;
   g_previous_handler = XSetErrorHandler(on_read_error);
   // NOTE: GetImage has a reply, so its error is handled before XGetImage returns.
@@ -36,5 +34,3 @@ XImage* card_read_image(Display* display, Drawable d, int x, int y, unsigned wid
   }
   return image;
 }
-
-}  // namespace xf
