@@ -179,6 +179,7 @@ bool take_event(XEvent* event_return, Match match) {
   auto& queue = g_display->queue;
   auto it = std::find_if(queue.begin(), queue.end(), match);
   if (it == queue.end()) return false;
+  if (it->type == KeyPress || it->type == KeyRelease) key_text_handed(uint32_t(it->xany.serial));
   if (event_return) *event_return = *it;
   queue.erase(it);
   return true;
