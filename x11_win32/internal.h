@@ -96,6 +96,9 @@ class Applied {
 
  private:
   bool own_brush_ = false;  // false for the stock null brush
+  // The drawable when the mix mode sets or inverts all 32 bits of what it paints (GDI's
+  // R2_WHITE and R2_NOT), whose top byte the destructor clears again; else null.
+  DrawableImpl* pad_fix_ = nullptr;
 };
 
 // Builds the DC state of one call on `drawable` from `gc`; outline selects the null
