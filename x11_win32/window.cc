@@ -186,8 +186,6 @@ Status XSetWMProtocols(Display* /*display*/, Window w, Atom* protocols, int coun
   return 1;
 }
 
-void XSetWMNormalHints(Display* /*display*/, Window /*w*/, XSizeHints* /*hints*/) {}
-
 Status XGetWindowAttributes(Display* /*display*/, Window w, XWindowAttributes* attributes) {
   XLock lock(g_mu);
   DrawableImpl* d = drawable_find(w);
