@@ -2,6 +2,7 @@
 // captures it under the display lock, window functions called from a thread that does
 // not own the window, and windows destroyed or the display closed from such a thread.
 // The thread that creates a window keeps pumping its messages, as the GUI thread does.
+// It maps windows and raises one, so it runs alone on the display (an xtest).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
