@@ -53,16 +53,12 @@ Display* XOpenDisplay(const char* /*display_name*/) {
   return g_display;
 }
 
-// Releases drawables (windows destroyed), fonts, GCs and the display with its queue.
-// Atoms, font numbering, the event serial and the key text survive.
+// Releases drawables (windows destroyed by their owner threads), fonts, GCs and the display with
+// its queue. Atoms, font numbering, the event serial and the key text survive.
 int XCloseDisplay(Display* /*display*/) {
   XLock lock(g_mu);
   for (auto& d : g_drawables) {
-    if (d->hwnd) {
-      HWND hwnd = d->hwnd;
-      d->hwnd = nullptr;
-      DestroyWindow(hwnd);
-    }
+    window_destroy(*d);
     dib_free(*d);
   }
   g_drawables.clear();
@@ -92,11 +88,7 @@ int XFlush(Display* /*display*/) {
   XLock lock(g_mu);
   if (g_display) g_display->request++;
   for (auto& d : g_drawables) {
-    if (!d->is_window || !d->mapped || !d->hwnd || !d->dc) continue;
-    HDC screen = GetDC(d->hwnd);
-    if (!screen) continue;
-    BitBlt(screen, 0, 0, d->width, d->height, d->dc, 0, 0, SRCCOPY);
-    ReleaseDC(d->hwnd, screen);
+    if (d->is_window && d->mapped) window_show_store(*d);
   }
   GdiFlush();
   return 0;

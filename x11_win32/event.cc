@@ -54,13 +54,6 @@ unsigned state_mask() {
   return state;
 }
 
-// The drawable whose XID is in the window's user data, or null (for messages sent
-// during CreateWindowExW, before the XID is stored).
-DrawableImpl* window_drawable(HWND window, XID* id) {
-  *id = static_cast<XID>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return drawable_find(*id);
-}
-
 // A close request: WM_PROTOCOLS carrying `atom` (the window's own delete atom, or 0
 // for the interned "WM_DELETE_WINDOW") and `time`.
 void queue_close_request(XID id, Atom atom, Time time) {
@@ -160,16 +153,6 @@ bool queue_key(HWND window, XID id, bool press, WPARAM wparam, LPARAM lparam) {
   return true;
 }
 
-void queue_configure(XID id, int width, int height) {
-  XEvent ev = {};
-  ev.xconfigure.type = ConfigureNotify;
-  ev.xconfigure.event = id;
-  ev.xconfigure.window = id;
-  ev.xconfigure.width = width;
-  ev.xconfigure.height = height;
-  enqueue(ev);
-}
-
 // Repaints the client area from the store, then reports the painted rectangle.
 void paint(HWND window, XID id, const DrawableImpl* d) {
   PAINTSTRUCT ps;
@@ -196,6 +179,7 @@ bool take_event(XEvent* event_return, Match match) {
   auto& queue = g_display->queue;
   auto it = std::find_if(queue.begin(), queue.end(), match);
   if (it == queue.end()) return false;
+  if (it->type == KeyPress || it->type == KeyRelease) key_text_handed(uint32_t(it->xany.serial));
   if (event_return) *event_return = *it;
   queue.erase(it);
   return true;
@@ -240,62 +224,75 @@ void pump_messages() {
   }
 }
 
-LRESULT CALLBACK wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+namespace {
+
+// Handles the messages the layer turns into events (and its own kWindowOpsMessage);
+// true when handled, which answers 0, false for DefWindowProcW. Called with g_mu held.
+bool message_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   XID id = 0;
   DrawableImpl* d = window_drawable(window, &id);
   switch (message) {
     case WM_DESTROY:
-      return 0;
-    case WM_SIZE: {
-      int width = LOWORD(lparam);
-      int height = HIWORD(lparam);
-      if (!d || width == 0 || height == 0) return 0;
-      if (width == d->width && height == d->height) return 0;
-      resize_dib(*d, width, height);  // on failure the old store stays
-      if (d->event_mask & StructureNotifyMask) queue_configure(id, width, height);
-      return 0;
-    }
+      return true;
+    case WM_SIZE:
+      if (d) window_store_follow(*d, id, LOWORD(lparam), HIWORD(lparam));
+      return true;
     case WM_PAINT:
       paint(window, id, d);
-      return 0;
+      return true;
     case WM_CLOSE:
       queue_close_request(id, d ? d->delete_atom : 0, Time(GetTickCount()));
-      return 0;
+      return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
-    case WM_SYSKEYUP: {
-      bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-      if (queue_key(window, id, press, wparam, lparam)) return 0;
-      return DefWindowProcW(window, message, wparam, lparam);
-    }
+    case WM_SYSKEYUP:
+      return queue_key(window, id, message == WM_KEYDOWN || message == WM_SYSKEYDOWN, wparam,
+                       lparam);
     case WM_MOUSEMOVE:
       queue_motion(window, id, lparam);
-      return 0;
+      return true;
     case WM_LBUTTONDOWN:
       queue_button_press(window, id, Button1, lparam);
-      return 0;
+      return true;
     case WM_MBUTTONDOWN:
       queue_button_press(window, id, Button2, lparam);
-      return 0;
+      return true;
     case WM_RBUTTONDOWN:
       queue_button_press(window, id, Button3, lparam);
-      return 0;
+      return true;
     case WM_LBUTTONUP:
       queue_button_release(window, id, Button1, wparam, lparam);
-      return 0;
+      return true;
     case WM_MBUTTONUP:
       queue_button_release(window, id, Button2, wparam, lparam);
-      return 0;
+      return true;
     case WM_RBUTTONUP:
       queue_button_release(window, id, Button3, wparam, lparam);
-      return 0;
+      return true;
     case WM_MOUSEWHEEL:
       queue_wheel(window, id, wparam, lparam);
-      return 0;
+      return true;
+    case kWindowOpsMessage:
+      window_ops_run();
+      return true;
     default:  // double clicks included: the second press gives no event
-      return DefWindowProcW(window, message, wparam, lparam);
+      return false;
   }
+}
+
+}  // namespace
+
+// NOTE: besides the layer's own calls, Windows runs the procedure from inside waits
+// such as XNextEvent's WaitMessage (an outside resize, for one), when this thread does
+// not hold g_mu. So it takes the lock for what it changes, and gives it up before
+// DefWindowProcW. It never waits for another thread while holding it.
+LRESULT CALLBACK wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  {
+    XLock lock(g_mu);
+    if (message_handle(window, message, wparam, lparam)) return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 // ---- Xlib calls -------------------------------------------------------------------

@@ -91,6 +91,23 @@ int rop_for(int function) {
   }
 }
 
+// NOTE: GDI's R2_NOT and R2_WHITE act on all 32 bits of a pixel of the DIB, so they
+// leave 0xff in the top byte, which X pixels (0x00RRGGBB) never have.
+bool mix_sets_top_byte(int function) {
+  return function == GXinvert || function == GXset;
+}
+
+// Clears the top byte of the store pixels inside `bounds` (clipped to the store).
+void top_byte_clear(DrawableImpl& drawable, const RECT& bounds) {
+  int x0 = std::max(0, int(bounds.left)), x1 = std::min(int(drawable.width), int(bounds.right));
+  int y0 = std::max(0, int(bounds.top)), y1 = std::min(int(drawable.height), int(bounds.bottom));
+  GdiFlush();
+  for (int y = y0; y < y1; y++) {
+    uint32_t* row = drawable.bits + size_t(y) * drawable.width;
+    for (int x = x0; x < x1; x++) row[x] &= 0xffffffu;
+  }
+}
+
 }  // namespace
 
 // ---- Applied ---------------------------------------------------------------------
@@ -116,9 +133,20 @@ Applied::Applied(DrawableImpl& drawable, const _XGC& gc, bool outline) : dc(draw
   region = clip_region(gc);
   SelectClipRgn(dc, region);
   old_rop = SetROP2(dc, rop_for(gc.function));
+  if (mix_sets_top_byte(gc.function) && drawable.bits) {
+    pad_fix_ = &drawable;
+    SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);  // collects what the call paints
+  }
 }
 
 Applied::~Applied() {
+  if (pad_fix_) {
+    RECT painted = {};
+    UINT state = GetBoundsRect(dc, &painted, DCB_RESET);
+    SetBoundsRect(dc, nullptr, DCB_DISABLE);
+    if (state == 0) painted = RECT{0, 0, pad_fix_->width, pad_fix_->height};  // not known
+    if (state == 0 || (state & DCB_ACCUMULATE)) top_byte_clear(*pad_fix_, painted);
+  }
   if (dc) {
     SelectObject(dc, old_pen);
     SelectObject(dc, old_brush);

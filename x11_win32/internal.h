@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,9 @@ class Applied {
 
  private:
   bool own_brush_ = false;  // false for the stock null brush
+  // The drawable when the mix mode sets or inverts all 32 bits of what it paints (GDI's
+  // R2_WHITE and R2_NOT), whose top byte the destructor clears again; else null.
+  DrawableImpl* pad_fix_ = nullptr;
 };
 
 // Builds the DC state of one call on `drawable` from `gc`; outline selects the null
@@ -156,6 +160,34 @@ void dib_free(DrawableImpl& drawable);
 void dib_fill(DrawableImpl& drawable, int x0, int y0, int x1, int y1, uint32_t pixel);
 // UTF-8 to UTF-16 without the terminating NUL; empty for null or unconvertible text.
 std::wstring widen(const char* text);
+
+// ---- Windows (window.cc) ---------------------------------------------------------
+// A Win32 window belongs to the thread that created it: only that thread may destroy
+// it, and a call that sends it a message from another thread waits for that thread. The
+// layer never waits so while it holds g_mu: window_run hands such work to the owner.
+
+// The entry whose window `hwnd` is, with its XID, or null: for messages that arrive
+// before the XID is stored, and for a window that no entry holds any more (destroyed,
+// or left over from a closed display whose XID a new window took).
+DrawableImpl* window_drawable(HWND hwnd, XID* id);
+// Runs op(hwnd) on the thread that owns `hwnd`: at once when that is the calling thread,
+// otherwise from the owner's next message pump (the call returns without waiting).
+// Called with g_mu held; the op runs with g_mu held too.
+void window_run(HWND hwnd, std::function<void(HWND)> op);
+// Runs what other threads handed to the calling thread's windows (the window procedure,
+// on kWindowOpsMessage). Called with g_mu held.
+void window_ops_run();
+// Takes the entry's Win32 window away from it and destroys that window on its owner
+// thread; the entry keeps its store. Does nothing for an entry without a window.
+void window_destroy(DrawableImpl& drawable);
+// Copies the whole backing store of a window entry to its client area.
+void window_show_store(const DrawableImpl& drawable);
+// Lets the store follow a client area of width x height (ignored when either is 0, as
+// for a minimised window); with StructureNotifyMask a change queues ConfigureNotify.
+void window_store_follow(DrawableImpl& drawable, XID id, int width, int height);
+
+// Posted to a window of the layer when another thread left work for its owner.
+inline constexpr UINT kWindowOpsMessage = WM_APP + 0x5a;
 
 // ---- Graphics contexts (gc.cc) ---------------------------------------------------
 // Resolves the drawable (valid, with a DC) and the GC (null means the default GC).

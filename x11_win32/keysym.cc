@@ -66,22 +66,24 @@ constexpr KeysymName kKeysymNames[] = {
 // The store is swept when it reaches this many records, and after a sweep when it has
 // doubled, so sweeping costs O(1) per record on average.
 constexpr size_t kKeyTextSweepAt = 4096;
-// Records of this many most recent serials survive a sweep even when looked up, so a
-// caller may read an event back more than once right after it took it.
-constexpr uint32_t kKeyTextKeepRecent = 256;
+// The records of this many most recently handed-out events survive a sweep, read or not:
+// a caller looks an event up (perhaps more than once) right after it took it.
+constexpr uint64_t kKeyTextKeepHanded = 256;
 
 size_t g_key_text_next_sweep = kKeyTextSweepAt;
+uint64_t g_key_text_handouts = 0;  // key events handed out so far
 
-// Drops the records that may go: looked up, older than the most recent serials, and
-// not belonging to an event still in the queue (XPeekEvent puts one back).
-void key_text_sweep(uint32_t newest) {
+// Drops every record whose event is neither queued (XPeekEvent puts one back) nor among
+// the most recently handed-out ones.
+void key_text_sweep() {
   std::unordered_set<uint32_t> queued;
   if (g_display) {
     for (const XEvent& event : g_display->queue) queued.insert(event.xany.serial);
   }
   for (auto it = g_key_text.begin(); it != g_key_text.end();) {
-    bool recent = newest - it->first < kKeyTextKeepRecent;  // wraps with the serials
-    if (it->second.looked_up && !recent && queued.count(it->first) == 0) {
+    const uint64_t handed = it->second.handed;
+    bool recent = handed != 0 && g_key_text_handouts - handed < kKeyTextKeepHanded;
+    if (!recent && queued.count(it->first) == 0) {
       it = g_key_text.erase(it);
     } else {
       ++it;
@@ -90,13 +92,11 @@ void key_text_sweep(uint32_t newest) {
   g_key_text_next_sweep = std::max(kKeyTextSweepAt, 2 * g_key_text.size());
 }
 
-// The record of `event`'s serial, marked as looked up, or null. Called with g_mu held.
-VnKeyRecord* key_text_find(const XKeyEvent* event) {
+// The record of `event`'s serial, or null. Called with g_mu held.
+const VnKeyRecord* key_text_find(const XKeyEvent* event) {
   if (!event) return nullptr;
   auto it = g_key_text.find(static_cast<uint32_t>(event->serial));
-  if (it == g_key_text.end()) return nullptr;
-  it->second.looked_up = true;
-  return &it->second;
+  return it == g_key_text.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -138,13 +138,18 @@ bool key_translate(unsigned vk, uint32_t lparam, KeySym* keysym, std::string* te
   return true;
 }
 
+void key_text_handed(uint32_t serial) {
+  auto it = g_key_text.find(serial);
+  if (it != g_key_text.end()) it->second.handed = ++g_key_text_handouts;
+}
+
 void key_text_record(uint32_t serial, KeySym keysym, const std::string* text) {
-  XLock lock(g_mu);  // NOTE: normally already held by the window procedure's caller
-  if (g_key_text.size() >= g_key_text_next_sweep) key_text_sweep(serial);
+  XLock lock(g_mu);  // NOTE: normally already held by the window procedure
+  if (g_key_text.size() >= g_key_text_next_sweep) key_text_sweep();
   VnKeyRecord& record = g_key_text[serial];
   record.keysym = keysym;
   record.has_text = text != nullptr;
-  record.looked_up = false;
+  record.handed = 0;
   record.text = text ? *text : std::string();
 }
 

@@ -13,15 +13,15 @@
 // One key event's record: its keysym and, for a KeyPress, the text it typed.
 struct VnKeyRecord {
   KeySym keysym = NoSymbol;
-  bool has_text = false;   // a KeyPress (a KeyRelease records no text)
-  bool looked_up = false;  // XLookupString or XLookupKeysym has read it
-  std::string text;        // UTF-8, possibly empty, control characters kept
+  bool has_text = false;  // a KeyPress (a KeyRelease records no text)
+  uint64_t handed = 0;    // hand-out number when its event was last taken; 0: never
+  std::string text;       // UTF-8, possibly empty, control characters kept
 };
 
 // Records by event serial. Guarded by g_mu. Bounded: once it grows past a threshold,
-// records that were looked up and whose event is no longer queued are dropped (the
-// newest few are kept anyway); a record whose event is queued or was never looked up
-// is never dropped.
+// only the records whose event is still queued, or is among the most recent events
+// handed out by the queue, are kept. Records of events that were thrown away unread
+// (XSync with discard) or handed out long ago (releases nobody looks up) go.
 extern std::unordered_map<uint32_t, VnKeyRecord> g_key_text;
 
 // A virtual key outside the letter, digit, function-key and numpad ranges, with its
@@ -88,7 +88,11 @@ std::string key_text(unsigned vk, unsigned scan_code, const unsigned char* state
 // keyboard state. Returns false, touching nothing, when the key is not mapped.
 bool key_translate(unsigned vk, uint32_t lparam, KeySym* keysym, std::string* text);
 
+// Notes that the key event with `serial` was just taken from the queue by a caller.
+// Called with g_mu held.
+void key_text_handed(uint32_t serial);
+
 // Records the key event just queued with `serial`: its keysym, and its text when `text`
 // is non-null (KeyPress). Replaces an older record under the same serial. Takes g_mu
-// (recursively: the window procedure already runs under its caller's lock).
+// (recursively: the window procedure already holds it).
 void key_text_record(uint32_t serial, KeySym keysym, const std::string* text);

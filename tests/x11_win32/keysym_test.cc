@@ -179,7 +179,7 @@ TEST(KeyLookup, LookupStringAndKeysymReadTheRecords) {
   EXPECT_EQ(static_cast<KeySym>(XK_Return), XLookupKeysym(&event, 0));
 }
 
-TEST(KeyLookup, BoundKeepsQueuedAndUnreadRecords) {
+TEST(KeyLookup, BoundKeepsQueuedAndRecentlyTakenRecords) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(nullptr, display);
   const uint32_t base = 0x40000000u;
@@ -192,14 +192,15 @@ TEST(KeyLookup, BoundKeepsQueuedAndUnreadRecords) {
   }
   {
     XLock lock(g_mu);
+    for (uint32_t i = 0; i < 2000; ++i) key_text_handed(base + i);  // taken in order
     XEvent peeked{};
     peeked.xkey = event_with_serial(queued);
     g_display->queue.push_back(peeked);  // as XPeekEvent leaves it
   }
   for (uint32_t i = 2000; i < 22000; ++i) key_text_record(base + i, XK_x, nullptr);
-  EXPECT_LT(g_key_text.size(), 21500u);  // looked-up records went
+  EXPECT_LT(g_key_text.size(), 21500u);  // records taken long ago or never went
   for (uint32_t i = 0; i < 2000; ++i) {
-    bool kept = i >= 1000 || base + i == queued;
+    bool kept = i >= 2000 - 256 || base + i == queued;  // the 256 taken last
     XKeyEvent event = event_with_serial(base + i);
     char buffer[4];
     ASSERT_EQ(kept ? 1 : 0, XLookupString(&event, buffer, 4, nullptr, nullptr)) << "i " << i;

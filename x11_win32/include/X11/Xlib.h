@@ -329,6 +329,8 @@ int XSetWindowBackground(Display* display, Window w, unsigned long background_pi
 // ---- Atoms -----------------------------------------------------------------------
 Atom XInternAtom(Display* display, const char* atom_name, Bool only_if_exists);
 char* XGetAtomName(Display* display, Atom atom);
+int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int mode,
+                    const unsigned char* data, int nelements);
 
 // ---- Graphics contexts -----------------------------------------------------------
 GC XCreateGC(Display* display, Drawable d, unsigned long valuemask, XGCValues* values);
