@@ -36,7 +36,10 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 // wait on the disk gain from more threads than processors, up to this many.
 constexpr int kMaxWorkers = 64;
 constexpr int kWorkersPerCpu = 4;
-constexpr std::size_t kBatch = 64;            // files handed to the oldest-files list at once
+// Files handed to the oldest-files list at once: more when the list is long, so that
+// workers seldom queue for it.
+constexpr std::size_t kSmallBatch = 64;
+constexpr std::size_t kLargeBatch = 1024;
 constexpr std::int64_t kPublishEvery = 4096;  // files between two updates of the progress
 // When the process has no descriptor left, a worker waits for one this long at most
 // (other workers give theirs back after every directory).
@@ -80,6 +83,7 @@ struct Worker {
   std::vector<Task> handed;  // scratch: the tasks one directory hands out
   std::vector<OldestCandidate> batch;
   std::size_t nbatch = 0;
+  std::size_t batch_size = kSmallBatch;
   // With summaries: the parts of the top met, by the name of the top's entry they lie
   // under ("" for the top's own files), and the one of the directory being read.
   std::unordered_map<std::string, DirSummary> parts;
@@ -150,14 +154,14 @@ void count_file(Worker& w, const DirItem& item) {
   if (s.summarize_dirs) summarize_file(w, age, b, item.size);
   if (item.size < s.minsize) return;
   if (!oldest_may_enter(w.sh->oldest, oldest_key(age, item.size))) return;
-  if (w.nbatch == w.batch.size()) w.batch.resize(kBatch);
+  if (w.nbatch == w.batch.size()) w.batch.resize(w.batch_size);
   OldestCandidate& c = w.batch[w.nbatch++];
   c.age_days = age;
   c.size = item.size;
   c.path.assign(w.path);
   c.path += '/';
   c.path.append(item.name, item.name_len);
-  if (w.nbatch == kBatch) flush_batch(w);
+  if (w.nbatch == w.batch_size) flush_batch(w);
 }
 
 // Takes the next directory to read. false: the coordinator's entry point is done (for
@@ -394,6 +398,7 @@ void walk(const char* path) {
     ws.resize(static_cast<std::size_t>(worker_count(s)));
     for (std::size_t i = 0; i < ws.size(); ++i) {
       ws[i].sh = &sh;
+      ws[i].batch_size = sh.oldest.keep > kLargeBatch ? kLargeBatch : kSmallBatch;
       ws[i].reader = dir_reader_create();
       if (!ws[i].reader) {
         ws.resize(i);
