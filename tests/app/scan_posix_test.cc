@@ -135,12 +135,16 @@ TEST_F(ScanPosixTest, LargeSparseFilesBytesIn64Bits) {
     std::int64_t size;  // sparse: no disk space used
     std::int64_t seconds_old;
     int bucket;
-    const char* bytes;  // the bucket's line in the report
+    const char* line;   // the bucket's line in the report
+    const char* total;  // and the TOTAL line
   };
   const Row rows[] = {
-      {3221225472LL, 0, 0, "3.0G"},
-      {5 * kTiB, 400 * 86400, 5, "5.0T"},
-      {5 * kTiB, -3650 * 86400LL, 0, "5.0T"},  // ten years ahead
+      {3221225472LL, 0, 0, "< 1 day                 1         3.0G",
+       "TOTAL                   1         3.0G"},
+      {5 * kTiB, 400 * 86400, 5, "> 1 year                1         5.0T",
+       "TOTAL                   1         5.0T"},
+      {5 * kTiB, -3650 * 86400LL, 0, "< 1 day                 1         5.0T",  // ten years ahead
+       "TOTAL                   1         5.0T"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
@@ -154,9 +158,38 @@ TEST_F(ScanPosixTest, LargeSparseFilesBytesIn64Bits) {
     EXPECT_EQ(scan_state().bcount[row.bucket], 1);
     EXPECT_EQ(scan_state().bbytes[row.bucket], row.size);
     ASSERT_GE(r.out.size(), 9u);
-    EXPECT_EQ(r.out[2 + row.bucket], fmt("%-14s %10d %12s", bnames[row.bucket], 1, row.bytes));
-    EXPECT_EQ(r.out[8], fmt("%-14s %10d %12s", "TOTAL", 1, row.bytes));
+    EXPECT_EQ(r.out[2 + row.bucket], row.line);
+    EXPECT_EQ(r.out[8], row.total);
   }
+}
+
+// Two files of 5.7e18 bytes in two buckets: each bucket holds its own, and TOTAL is
+// held at the largest 64-bit count instead of leaving one bucket out.
+TEST_F(ScanPosixTest, TotalBytesSaturate) {
+  constexpr std::int64_t kHuge = 5700000000000000000LL;
+  // NOTE: a memory file system takes sparse files this large; disk file systems stop
+  // at a few tebibytes.
+  std::string dir = "/dev/shm/tarnscan-unit-XXXXXX";
+  if (!mkdtemp(&dir[0])) GTEST_SKIP() << "no memory file system at /dev/shm";
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{dir};
+  const std::int64_t ages[] = {0, 400 * 86400};
+  for (int i = 0; i < 2; ++i) {
+    const std::string f = dir + "/huge" + std::to_string(i);
+    const int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sized = ftruncate(fd, kHuge) == 0;
+    close(fd);
+    if (!sized) GTEST_SKIP() << "this file system refuses a file of 5.7e18 bytes";
+    ASSERT_TRUE(platform_file_set_times(f.c_str(), now_ - ages[i]));
+  }
+  const Result r = logic_run({dir});
+  EXPECT_EQ(scan_state().bbytes[0], kHuge);
+  EXPECT_EQ(scan_state().bbytes[5], kHuge);
+  ASSERT_GE(r.out.size(), 9u);
+  EXPECT_EQ(r.out[8], "TOTAL                   2   8388608.0T");
 }
 
 // Runs this test program again as user and group 65534 with only the test `name`;

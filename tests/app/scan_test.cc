@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,9 @@ TEST_F(ScanTest, TimesBefore1970AndFarAhead) {
     const std::int64_t days = (scan_state().now_t - row.when) / kDay;
     EXPECT_EQ(scan_state().files[0].age_days, days < 0 ? 0 : days);
     ASSERT_EQ(r.out.size(), 13u);
-    EXPECT_EQ(r.out[12], fmt("%8lld %10s  %s/f", static_cast<long long>(days < 0 ? 0 : days), "3B",
-                             tmp.path().c_str()));
+    const std::string age = std::to_string(days < 0 ? 0 : days);
+    EXPECT_EQ(r.out[12],
+              std::string(8 - age.size(), ' ') + age + "         3B  " + tmp.path() + "/f");
   }
 }
 
@@ -181,6 +183,26 @@ TEST_F(ScanTest, RecordArrayGrowsByDoublingFrom128) {
   scan_tree(tmp_.path(), now_);
   EXPECT_EQ(scan_state().nfiles, 300u);
   EXPECT_EQ(scan_state().capfiles, 512u);
+}
+
+TEST(Saturation, CountsAndBytesStopAtTheirLimits) {
+  constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  struct Row {
+    std::int64_t a, b, sum;
+  };
+  const Row bytes[] = {
+      {1, 2, 3},
+      {kMax64 - 1, 1, kMax64},
+      {kMax64 - 1, 5, kMax64},
+      {5700000000000000000LL, 5700000000000000000LL, kMax64},
+      {std::numeric_limits<std::int64_t>::min() + 1, -5, std::numeric_limits<std::int64_t>::min()}};
+  for (const Row& r : bytes) EXPECT_EQ(add_saturated(r.a, r.b), r.sum) << r.a << " + " << r.b;
+  const Row counts[] = {
+      {1, 2, 3}, {kMax32 - 1, 1, kMax32}, {kMax32, 1, kMax32}, {kMax32, kMax64, kMax32}};
+  for (const Row& r : counts)
+    EXPECT_EQ(add_count_saturated(static_cast<std::int32_t>(r.a), r.b), r.sum)
+        << r.a << " + " << r.b;
 }
 
 TEST(CmpAge, TiesInAgeAndSizeGoByPathInByteOrder) {
