@@ -7,12 +7,13 @@ import sys
 
 out = sys.argv[1]
 labels = {"tarnscan": "tarnscan (all cores)", "gdu": "gdu -n -p",
-          "floor64": "floor walker, 64 threads, records nothing"}
+          "floor64": "floor walker, 64 threads, records nothing",
+          "tarnscan_json": "tarnscan --by-dir --json"}
 wall = {}
 print()
 print("| command | median wall | min .. max | peak RSS |")
 print("|---|---:|---:|---:|")
-for k in ("tarnscan", "gdu", "floor64"):
+for k in ("tarnscan", "tarnscan_json", "gdu", "floor64"):
     path = os.path.join(out, "cold-%s.txt" % k)
     rows = [l.split() for l in open(path)] if os.path.exists(path) else []
     rows = [r for r in rows if len(r) == 2]
@@ -27,8 +28,11 @@ for k in ("tarnscan", "gdu", "floor64"):
 print()
 print("| target | ratio | bound | |")
 print("|---|---:|---:|---|")
-for what, num, den, bound in (("tarnscan wall / floor walker wall (cold)", "tarnscan", "floor64", 1.2),
-                              ("tarnscan wall / gdu wall (cold)", "tarnscan", "gdu", 0.7)):
+for what, num, den, bound in (
+        ("tarnscan wall / floor walker wall (cold)", "tarnscan", "floor64", 1.2),
+        ("tarnscan wall / gdu wall (cold)", "tarnscan", "gdu", 0.7),
+        ("tarnscan --by-dir --json wall / floor walker wall (cold)", "tarnscan_json", "floor64", 1.2),
+        ("tarnscan --by-dir --json wall / gdu wall (cold)", "tarnscan_json", "gdu", 0.7)):
     if num in wall and den in wall:
         v = wall[num] / wall[den]
         print("| %s | %.3f | <= %.2f | %s |" % (what, v, bound, "met" if v <= bound else "NOT met"))

@@ -162,6 +162,8 @@ add tarnscan "tarnscan (all cores)" "'$tarnscan' $q" "$tarnscan_note"
 add tarnscan1 "tarnscan, one core (taskset -c 0)" "taskset -c 0 '$tarnscan' $q" "$tarnscan_note"
 add tarnscan_n0 "tarnscan -n 0 (lists nothing)" "'$tarnscan' $q -n 0" "$tarnscan_note"
 add tarnscan_n100k "tarnscan -n 100000" "'$tarnscan' $q -n 100000" "$tarnscan_note"
+add tarnscan_bydir "tarnscan --by-dir" "'$tarnscan' $q --by-dir" "$tarnscan_note"
+add tarnscan_json "tarnscan --by-dir --json" "'$tarnscan' $q --by-dir --json" "$tarnscan_note"
 add floor1 "floor walker, 1 thread (taskset -c 0)" "taskset -c 0 '$floor' -j 1 $q"
 add floor8 "floor walker, 8 threads" "'$floor' -j 8 $q"
 add floor64 "floor walker, 64 threads, records nothing" "'$floor' -j 64 -n 0 $q"
@@ -179,7 +181,8 @@ for i in "${!keys[@]}"; do
   [[ -z "${notes[$i]}" ]] || continue
   if ! eval "${cmds[$i]}" >"$out/probe-${keys[$i]}.txt" 2>"$out/probe-${keys[$i]}.err"; then
     notes[i]="failed (see $out/probe-${keys[$i]}.err)"
-  elif [[ ${keys[$i]} == tarnscan* ]] && ! grep -q '^TOTAL ' "$out/probe-${keys[$i]}.txt"; then
+  elif [[ ${keys[$i]} == tarnscan* && ${keys[$i]} != tarnscan_json ]] &&
+    ! grep -q '^TOTAL ' "$out/probe-${keys[$i]}.txt"; then
     notes[i]="no report printed (walk not in place yet?)"
   fi
   [[ -z "${notes[$i]}" ]] || echo "   ${labels[$i]}: ${notes[$i]}"
@@ -191,7 +194,7 @@ for i in "${!keys[@]}"; do [[ -n "${notes[$i]}" ]] || live+=("$i"); done
 # ---- cold cache: the page cache dropped before every run, the commands alternating ----
 if [[ $cold -eq 1 ]]; then
   rm -f "$out"/cold-*.txt
-  cold_keys=(tarnscan gdu floor64)
+  cold_keys=(tarnscan gdu floor64 tarnscan_json)
   echo "== cold cache: $rounds rounds of ${cold_keys[*]}, page cache dropped before each run"
   for ((r = 1; r <= rounds; r++)); do
     for k in "${cold_keys[@]}"; do
@@ -290,6 +293,9 @@ ratio("tarnscan one core wall / find wall", "tarnscan1", "find", 0.8, "wall")
 ratio("tarnscan one core wall / floor 1 thread wall", "tarnscan1", "floor1", 1.15, "wall")
 ratio("tarnscan one core RSS / floor 1 thread RSS", "tarnscan1", "floor1", 1.2, "rss")
 ratio("tarnscan RSS / floor 8 threads RSS (all cores)", "tarnscan", "floor8", 1.2, "rss")
+ratio("tarnscan --by-dir wall / tarnscan wall", "tarnscan_bydir", "tarnscan", 1.10, "wall")
+ratio("tarnscan --by-dir --json wall / gdu wall", "tarnscan_json", "gdu", 0.5, "wall")
+ratio("tarnscan --by-dir --json RSS / gdu RSS", "tarnscan_json", "gdu", 0.25, "rss")
 # What the walk keeps is bounded by what the list can show (the bounds are for the
 # large tree, 3,000,000 files).
 for key, what, mib in (("tarnscan", "tarnscan -n 10 peak RSS", 24.0),
