@@ -3,6 +3,7 @@
 // ends the process once a stop signal has been seen.
 #include "frame/companion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,7 @@ int g_vn_wait[2] = {-1, -1};
 namespace {
 
 constexpr double kSettleSeconds = 2.0;  // screenshot delay after the thread starts
+constexpr double kMinInterval = 0.001;  // never more than 1,000 samples a second
 constexpr double kIdleSeconds = 3600.0;
 constexpr int kMaxTimeoutMs = 2147483647;
 constexpr double kMaxTimeoutSeconds = 2147483.0;
@@ -76,6 +78,14 @@ int vn_wake_timeout_ms(double seconds) {
   return static_cast<int>(seconds * 1000) + 1;
 }
 
+double vn_sample_next(double next, double el, double interval) {
+  interval = std::max(interval, kMinInterval);
+  next += interval;
+  // Behind schedule (a stalled machine): restart from now instead of a burst of rows.
+  if (el >= next) next = el + interval;
+  return next;
+}
+
 void vn_start_common(Display* display, Window window) {
   if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
   int fds[2];
@@ -98,7 +108,7 @@ void vn_common_thread(Display* display, Window window) {
   double next = 0;
   if (sampling) {
     write_sample();
-    next = interval;
+    next = vn_sample_next(0, 0, interval);
   }
   for (;;) {
     if (g_vn_stop.load()) finish(0);
@@ -107,9 +117,7 @@ void vn_common_thread(Display* display, Window window) {
     if (shot && el >= kSettleSeconds) take_screenshot(display, window);
     if (sampling && el >= next) {
       write_sample();
-      next += interval;
-      // Behind schedule (a stalled machine): restart from now instead of a burst of rows.
-      if (el >= next) next = el + interval;
+      next = vn_sample_next(next, el, interval);
     }
     double wait = wait_seconds(shot, sampling, next, el);
     if (wait > 0) vn_wait_for_signal(wait);

@@ -24,6 +24,12 @@ void vn_start_common(Display* display, Window window);
 // _exit (0 after a stop signal or a written screenshot, 1 after a failed one).
 [[noreturn]] void vn_common_thread(Display* display, Window window);
 
+// The time of the sample after the one written at `el` (seconds since the thread
+// started) that was due at `next`: one interval on, or one interval from now when the
+// run fell behind (no burst of rows to catch up). An interval below one millisecond
+// counts as one: the log never samples more often than 1,000 times a second.
+double vn_sample_next(double next, double el, double interval);
+
 // ---- the wake-up pipe, one body per platform (wake_posix.cc, wake_win32.cc)
 
 // Creates the pipe into fds (raw bytes, 4096-byte buffer where the platform takes one).
