@@ -133,6 +133,10 @@ void vn_window_build() {
   g_view->wrap = true;
 
   g_summary_label = make_label("", 20, 520, 720, 22);
+  // The message lines show what results say (paths, options) byte for byte: no "&" there
+  // is a mnemonic marker.
+  g_status_label->use_mnemonic = false;
+  g_summary_label->use_mnemonic = false;
 
   g_scan_button->on_click = [] {
     run_gui_action();
