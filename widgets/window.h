@@ -26,6 +26,10 @@ extern GtkLabel* g_summary_label;
 // The entry that is offered keys first; set only by presses in an entry row.
 extern GtkEntry* g_focused_entry;
 
+// The window's background pixel, painted under every repaint (white until gui_main
+// sets the theme's).
+extern unsigned long g_window_background;
+
 // Default window size when the command line gives none.
 constexpr int kVnWindowWidth = 760;
 constexpr int kVnWindowHeight = 560;
@@ -63,5 +67,6 @@ bool vn_window_motion(int x, int y);
 // `wm_delete`.
 bool vn_window_dispatch(const XEvent& event, Atom wm_delete);
 
-// Full repaint of the window, then the retained capture.
+// Full repaint of the window: drawn into the retained copy (render/card.h), then copied
+// to the window.
 void draw_all();
