@@ -30,6 +30,12 @@ constexpr double kIdleSeconds = 3600.0;
 constexpr int kMaxTimeoutMs = 2147483647;
 constexpr double kMaxTimeoutSeconds = 2147483.0;
 
+// Who ends a screenshot run: nobody yet, the companion thread (a screenshot has begun:
+// it is finished and reported before the process ends), or the GUI (its window closed
+// first: no screenshot starts any more).
+enum ShotOwner { kShotOpen = 0, kShotCompanion = 1, kShotGui = 2 };
+std::atomic<int> g_shot_owner{kShotOpen};
+
 // SIGTERM and SIGINT: the flag and one byte, nothing else.
 void on_stop_signal(int) {
   g_vn_stop.store(1);
@@ -51,12 +57,24 @@ void write_sample() {
   g_logger.log(vn_log_values(), "sample");
 }
 
+// Takes the end of the run for `owner`; false when the other side has it already.
+bool shot_claim(int owner) {
+  int open = kShotOpen;
+  return g_shot_owner.compare_exchange_strong(open, owner) || open == owner;
+}
+
+// Waits until the process ends (the other thread is ending it).
+[[noreturn]] void park() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 [[noreturn]] void finish(int status) {
   vn_close_logger();
   std::_Exit(status);
 }
 
 [[noreturn]] void take_screenshot(Display* display, Window window) {
+  if (!shot_claim(kShotCompanion)) park();
   std::string err;
   XLockDisplay(display);
   bool ok = vn_screenshot_window(display, window, 0, 0, g_opts.screenshot, err);
@@ -97,6 +115,10 @@ void vn_start_common(Display* display, Window window) {
   std::signal(SIGTERM, on_stop_signal);
   std::signal(SIGINT, on_stop_signal);
   std::thread(vn_common_thread, display, window).detach();
+}
+
+void vn_end_common() {
+  if (!shot_claim(kShotGui)) park();
 }
 
 void vn_common_thread(Display* display, Window window) {

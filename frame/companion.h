@@ -20,6 +20,11 @@ extern int g_vn_wait[2];
 // detached thread.
 void vn_start_common(Display* display, Window window);
 
+// Called by the GUI once its event loop has ended, before it closes the display. A
+// screenshot that has begun is finished and reported first: the companion thread then
+// ends the process, so this does not return. Otherwise no screenshot starts any more.
+void vn_end_common();
+
 // The thread body: samples, screenshots and stop handling; ends the process with
 // _exit (0 after a stop signal or a written screenshot, 1 after a failed one).
 [[noreturn]] void vn_common_thread(Display* display, Window window);

@@ -328,6 +328,7 @@ int gui_main() {
     do {
       XNextEvent(g_display, &event);
     } while (vn_window_dispatch(event, wm_delete));
+    vn_end_common();
     XCloseDisplay(g_display);
   }
   g_styles = nullptr;
