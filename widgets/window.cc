@@ -310,6 +310,7 @@ int gui_main() {
   vn_start_common(g_display, g_window);
 
   XStoreName(g_display, g_window, kTitle);
+  vn_window_identify(g_display, g_window, geo);
   XSelectInput(g_display, g_window, kEventMask);
   Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(g_display, g_window, &wm_delete, 1);

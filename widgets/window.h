@@ -43,6 +43,10 @@ struct VnWindowGeometry {
 };
 VnWindowGeometry vn_window_geometry(int display_width, int display_height);
 
+// Tells the window manager what the window is: the class ("tarnscan", "Tarnscan"), the
+// position and size the program chose, that it takes keyboard input, and the process id.
+void vn_window_identify(Display* display, Window window, const VnWindowGeometry& geometry);
+
 // Opens the display and runs the window until the window manager closes it: 0 then,
 // 1 (after "tarnscan: cannot open display") when there is no display.
 int gui_main();

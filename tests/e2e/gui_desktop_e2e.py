@@ -1,9 +1,10 @@
 """The window on a desktop that does not keep to the easy path: a window larger than the
 screen captured whole, the close request arriving while a screenshot is being reported,
-and log files that are not what a run expects (no line end after the header, a FIFO, an
-interval far below a millisecond).
+what the window tells the window manager, and log files that are not what a run expects
+(no line end after the header, a FIFO, an interval far below a millisecond).
 """
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -31,6 +32,11 @@ def window_id(display=None):
                          env=env(display), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          timeout=30).stdout.split()
     return int(out[-1]) if out else None
+
+
+def x_tool(display, *args):
+    return subprocess.run(list(args), env=env(display), stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
 
 
 def png_complete(path):
@@ -122,6 +128,59 @@ class Desktop(unittest.TestCase):
             os.close(read_end)
         self.assertEqual(bytes(err[filler:]).replace(b"\r\n", b"\n"),
                          b"screenshot written to %s\n" % shot.encode())
+
+    @unittest.skipIf(harness.IS_WINDOWS, "Wine names its windows itself")
+    def test_window_tells_the_window_manager_what_it_is(self):
+        # (arguments, program-specified position, size)
+        rows = (([], "20, 20", "760 by 560"),
+                (["--geometry", "800x600"], "20, 20", "800 by 600"))
+        for args, pos, size in rows:
+            with self.subTest(args=args):
+                proc = harness.start(args, env=env(), cwd=self.dir)
+                try:
+                    wid = wait_for(window_id, 30)
+                    self.assertTrue(wid, "no window")
+                    props = subprocess.run(
+                        ["xprop", "-id", str(wid), "WM_CLASS", "WM_NORMAL_HINTS", "WM_HINTS",
+                         "_NET_WM_PID"], env=env(), stdout=subprocess.PIPE, timeout=30,
+                        check=True).stdout.decode()
+                finally:
+                    proc.kill()
+                    proc.communicate()
+                self.assertIn('WM_CLASS(STRING) = "tarnscan", "Tarnscan"', props)
+                self.assertIn("program specified location: %s" % pos, props)
+                self.assertIn("program specified size: %s" % size, props)
+                self.assertIn("Client accepts input or input focus: True", props)
+                self.assertIn("_NET_WM_PID(CARDINAL) = %d" % proc.pid, props)
+
+    @unittest.skipIf(harness.IS_WINDOWS, "Wine places its own frame")
+    @unittest.skipUnless(shutil.which("openbox"), "needs openbox")
+    def test_window_manager_keeps_the_position_the_program_chose(self):
+        # Without the program-specified position openbox centres the window.
+        server = xserver.XServer()
+        server.display = ""  # a server of its own: the window manager stays on it
+        with server:
+            wm = subprocess.Popen(["openbox"], env=env(server.display),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+            proc = None
+            try:
+                self.assertTrue(wait_for(lambda: "window id" in x_tool(
+                    server.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30))
+                proc = harness.start([], env=env(server.display), cwd=self.dir)
+                wid = wait_for(lambda: window_id(server.display), 30)
+                self.assertTrue(wid, "no window")
+                info = dict(line.strip().split(":  ", 1)
+                            for line in x_tool(server.display, "xwininfo", "-id", str(wid))
+                            .splitlines() if "upper-left" in line)
+            finally:
+                for p in (proc, wm):  # by their own pids
+                    if p:
+                        p.kill()
+                        p.communicate()
+        frame = [int(info["Absolute upper-left %s" % a]) - int(info["Relative upper-left %s" % a])
+                 for a in "XY"]
+        self.assertEqual(frame, [20, 20], info)
 
     def test_log_whose_last_line_has_no_line_end_stays_readable(self):
         for ending in ("", "\r"):
