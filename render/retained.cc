@@ -68,12 +68,12 @@ Drawable retained_begin(Display* display, Window window) {
     scene.pixmap =
         XCreatePixmap(display, window, static_cast<unsigned>(attrs.width),
                       static_cast<unsigned>(attrs.height), static_cast<unsigned>(attrs.depth));
-    scene.width = attrs.width;
-    scene.height = attrs.height;
+    scene.width = scene.pixmap ? attrs.width : 0;
+    scene.height = scene.pixmap ? attrs.height : 0;
     if (old) XFreePixmap(display, old);
   }
   scene.valid = false;  // until the repaint is complete
-  return scene.pixmap;
+  return scene.pixmap ? scene.pixmap : window;
 }
 
 void retained_end(Display* display, Window window, Drawable canvas) {
