@@ -3,6 +3,7 @@
 // ends the process once a stop signal has been seen.
 #include "frame/companion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,9 +26,16 @@ int g_vn_wait[2] = {-1, -1};
 namespace {
 
 constexpr double kSettleSeconds = 2.0;  // screenshot delay after the thread starts
+constexpr double kMinInterval = 0.001;  // never more than 1,000 samples a second
 constexpr double kIdleSeconds = 3600.0;
 constexpr int kMaxTimeoutMs = 2147483647;
 constexpr double kMaxTimeoutSeconds = 2147483.0;
+
+// Who ends a screenshot run: nobody yet, the companion thread (a screenshot has begun:
+// it is finished and reported before the process ends), or the GUI (its window closed
+// first: no screenshot starts any more).
+enum ShotOwner { kShotOpen = 0, kShotCompanion = 1, kShotGui = 2 };
+std::atomic<int> g_shot_owner{kShotOpen};
 
 // SIGTERM and SIGINT: the flag and one byte, nothing else.
 void on_stop_signal(int) {
@@ -50,12 +58,24 @@ void write_sample() {
   g_logger.log(vn_log_values(), "sample");
 }
 
+// Takes the end of the run for `owner`; false when the other side has it already.
+bool shot_claim(int owner) {
+  int open = kShotOpen;
+  return g_shot_owner.compare_exchange_strong(open, owner) || open == owner;
+}
+
+// Waits until the process ends (the other thread is ending it).
+[[noreturn]] void park() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 [[noreturn]] void finish(int status) {
   vn_close_logger();
   std::_Exit(status);
 }
 
 [[noreturn]] void take_screenshot(Display* display, Window window) {
+  if (!shot_claim(kShotCompanion)) park();
   std::string err;
   XLockDisplay(display);
   bool ok = vn_screenshot_window(display, window, 0, 0, g_opts.screenshot, err);
@@ -87,6 +107,14 @@ void vn_wait_for_signal(double seconds) {
   platform_wake_wait(g_vn_wait[0], timeout_ms, g_vn_stop);
 }
 
+double vn_sample_next(double next, double el, double interval) {
+  interval = std::max(interval, kMinInterval);
+  next += interval;
+  // Behind schedule (a stalled machine): restart from now instead of a burst of rows.
+  if (el >= next) next = el + interval;
+  return next;
+}
+
 void vn_start_common(Display* display, Window window) {
   if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
   int fds[2];
@@ -100,6 +128,10 @@ void vn_start_common(Display* display, Window window) {
   std::thread(vn_common_thread, display, window).detach();
 }
 
+void vn_end_common() {
+  if (!shot_claim(kShotGui)) park();
+}
+
 void vn_common_thread(Display* display, Window window) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
@@ -109,7 +141,7 @@ void vn_common_thread(Display* display, Window window) {
   double next = 0;
   if (sampling) {
     write_sample();
-    next = interval;
+    next = vn_sample_next(0, 0, interval);
   }
   for (;;) {
     if (g_vn_stop.load()) finish(0);
@@ -118,9 +150,7 @@ void vn_common_thread(Display* display, Window window) {
     if (shot && el >= kSettleSeconds) take_screenshot(display, window);
     if (sampling && el >= next) {
       write_sample();
-      next += interval;
-      // Behind schedule (a stalled machine): restart from now instead of a burst of rows.
-      if (el >= next) next = el + interval;
+      next = vn_sample_next(next, el, interval);
     }
     double wait = wait_seconds(shot, sampling, next, el);
     if (wait > 0) vn_wait_for_signal(wait);

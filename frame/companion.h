@@ -20,9 +20,20 @@ extern int g_vn_wait[2];
 // detached thread.
 void vn_start_common(Display* display, Window window);
 
+// Called by the GUI once its event loop has ended, before it closes the display. A
+// screenshot that has begun is finished and reported first: the companion thread then
+// ends the process, so this does not return. Otherwise no screenshot starts any more.
+void vn_end_common();
+
 // The thread body: samples, screenshots and stop handling; ends the process with
 // _exit (0 after a stop signal or a written screenshot, 1 after a failed one).
 [[noreturn]] void vn_common_thread(Display* display, Window window);
+
+// The time of the sample after the one written at `el` (seconds since the thread
+// started) that was due at `next`: one interval on, or one interval from now when the
+// run fell behind (no burst of rows to catch up). An interval below one millisecond
+// counts as one: the log never samples more often than 1,000 times a second.
+double vn_sample_next(double next, double el, double interval);
 
 // ---- the wake-up pipe g_vn_wait (made by platform_wake_pipe_create, platform/wake.h)
 

@@ -1,6 +1,7 @@
 // The CSV event log: header check on open, rows, the one-time shutdown row, the sampled
 // root file-system values and the parent-directory helper shared with the PNG writer.
-// The platform parts (disk query, mkdir) live in platform/disk.h and platform/files.h.
+// The platform parts (disk query, mkdir, the regular-file open) live in
+// platform/disk.h, platform/files.h and platform/file_open.h.
 #include "frame/csv_log.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <ctime>
 
 #include "frame/options.h"
+#include "platform/file_open.h"
 #include "platform/files.h"
 
 const std::vector<std::string> kVnLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
@@ -20,18 +22,21 @@ namespace {
 
 constexpr std::uint64_t kBlock = 4096;
 
-// The first line of `path`, without trailing "\r"/"\n". False when the file cannot be
-// opened for reading or is empty.
-bool read_first_line(const std::string& path, std::string& line) {
-  std::FILE* in = std::fopen(path.c_str(), "r");
-  if (!in) return false;
+// The first line of `in`, without trailing "\r"/"\n", and whether the file's last
+// byte is something other than a line end (a header or row cut short). False when the
+// file is empty.
+bool read_first_line(std::FILE* in, std::string& line, bool& open_ended) {
   char buf[4096];
-  bool got = std::fgets(buf, sizeof buf, in) != nullptr;
-  std::fclose(in);
-  if (!got) return false;
+  if (!std::fgets(buf, sizeof buf, in)) return false;
   line = buf;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  open_ended = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) != '\n';
   return true;
+}
+
+std::string cannot_open(const std::string& path, bool not_regular) {
+  return "cannot open logging file " + path + ": " +
+         (not_regular ? "not a regular file" : std::strerror(errno));
 }
 
 }  // namespace
@@ -48,26 +53,35 @@ bool VnCsvLogger::open(const std::string& path, const std::string& app_name,
   fields = field_names;
   vn_make_parent_dirs(path);
   bool has_header = false;
-  std::string first;
-  if (read_first_line(path, first)) {
-    if (first != header()) {
+  bool open_ended = false;
+  bool not_regular = false;
+  std::FILE* in = nullptr;
+  if (platform_file_open_regular(path.c_str(), false, in, not_regular)) {
+    std::string first;
+    has_header = read_first_line(in, first, open_ended);
+    std::fclose(in);
+    if (has_header && first != header()) {
       err = "logging file " + path + " exists with different header '" + first + "', expected '" +
             header() + "'; refusing to append/truncate";
       return false;
     }
-    has_header = true;
+  } else if (not_regular) {
+    err = cannot_open(path, true);
+    return false;
   }
-  std::FILE* out = std::fopen(path.c_str(), "a");
-  if (!out) {
-    err = "cannot open logging file " + path + ": " + std::strerror(errno);
+  std::FILE* out = nullptr;
+  if (!platform_file_open_regular(path.c_str(), true, out, not_regular)) {
+    err = cannot_open(path, not_regular);
     return false;
   }
   fp = out;
   closed = false;
   if (!has_header) {
     std::fprintf(fp, "%s\n", header().c_str());
-    std::fflush(fp);
+  } else if (open_ended) {
+    std::fputc('\n', fp);  // the next row starts on a line of its own
   }
+  std::fflush(fp);
   return true;
 }
 

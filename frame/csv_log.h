@@ -24,7 +24,9 @@ struct VnCsvLogger {
   ~VnCsvLogger();
 
   // Opens `path` for appending. An existing file is continued only when its first line
-  // equals header(); any other first line refuses the file and leaves it untouched.
+  // equals header(); any other first line refuses the file and leaves it untouched, as
+  // is anything but a regular file (a FIFO, a device), refused without waiting on it.
+  // A file whose last line has no line end gets one, so that rows start on their own.
   bool open(const std::string& path, const std::string& app, const std::vector<std::string>& fields,
             std::string& err);
   // "timestamp,app,event" and ",<field>" per field; no line end.

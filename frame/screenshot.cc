@@ -1,6 +1,6 @@
-// The window screenshot: read the window's pixels with XGetImage/XGetPixel into an RGB
-// buffer, retry while the picture is still solid black (a window that has not drawn yet),
-// then hand the buffer to the PNG writer.
+// The window screenshot: read the window's picture (g_vn_window_image) and its pixels
+// with XGetPixel into an RGB buffer, retry while the picture is still solid black (a
+// window that has not drawn yet), then hand the buffer to the PNG writer.
 #include "frame/screenshot.h"
 
 #include <chrono>
@@ -17,6 +17,12 @@ namespace {
 constexpr int kCaptures = 3;
 constexpr auto kSettle = std::chrono::milliseconds(300);
 
+// The default reader: the window as the X server shows it.
+XImage* window_image(Display* display, Window window, int width, int height) {
+  return XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
+}
+
 // Fills `rgb` from one capture of the window; `lit` tells whether any channel is
 // non-zero. False when XGetImage returns nothing.
 bool capture_rgb(Display* display, Window window, int width, int height,
@@ -26,8 +32,7 @@ bool capture_rgb(Display* display, Window window, int width, int height,
   // NOTE: an empty area is never requested: the X server answers it with a protocol
   // error rather than an empty image. It counts as a black capture.
   if (width <= 0 || height <= 0) return true;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = g_vn_window_image(display, window, width, height);
   if (!image) return false;
   rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   std::size_t i = 0;
@@ -48,6 +53,8 @@ bool capture_rgb(Display* display, Window window, int width, int height,
 }
 
 }  // namespace
+
+VnWindowImage g_vn_window_image = window_image;
 
 bool vn_screenshot_window(Display* display, Window window, int width, int height,
                           const std::string& path, std::string& err) {

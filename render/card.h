@@ -80,12 +80,13 @@ std::vector<std::uint32_t> render_card(const CardSpec& spec, int& width, int& he
 bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int y2, int radius,
                Srgb top, Srgb bottom, Srgb border, double shadow_scale, const Srgb* bg);
 
-// The retained copy of the window (dirty and retained render modes).
+// The retained copy of the window: every full repaint is drawn into its pixmap and then
+// copied to the window; the dirty and retained modes repair exposures from it.
 struct RetainedScene {
   Pixmap pixmap = 0;
   int width = 0;
   int height = 0;
-  bool valid = false;      // the pixmap holds the window's current contents
+  bool valid = false;      // the pixmap holds the last complete repaint at the window's size
   bool presented = false;  // retained_present has run at least once
   Window window = 0;
 };
@@ -94,8 +95,17 @@ RetainedScene& retained_scene();
 // Repairs the exposed rectangle from the copy; false when the caller must repaint.
 bool retained_present(Display* display, Window window, int x, int y, int width, int height);
 
-// Copies the window into the scene after a full repaint (nothing in immediate mode or
-// before the first retained_present); makes a new pixmap when the size changed.
-void retained_capture(Display* display, Window window);
+// Starts a full repaint of `window`: the drawable to paint it into, the scene's pixmap
+// made the window's size (a new one after a size change), or the window itself when it
+// cannot be examined.
+Drawable retained_begin(Display* display, Window window);
+// Ends the repaint begun on `canvas`: a pixmap is copied to the window and becomes the
+// valid copy; the window is flushed.
+void retained_end(Display* display, Window window, Drawable canvas);
+
+// The picture of `window` from (0, 0), width x height: read from the copy when it is
+// valid at that size, otherwise from the window, or null when that cannot be read (a
+// window partly off screen). This is what screenshots of the window read.
+XImage* retained_image(Display* display, Window window, int width, int height);
 
 }  // namespace xf

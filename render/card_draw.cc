@@ -1,6 +1,6 @@
 // Compositing a cached card onto a drawable: read the visible part back, blend the
 // card's straight alpha over it, write the result. When the read fails the opaque card
-// is painted over its background colour instead.
+// (painted over its background colour) is written where the card reaches instead.
 #include <algorithm>
 #include <cstring>
 
@@ -50,22 +50,60 @@ void blend_row(const std::uint32_t* src, XImage* dst, int row, int count, bool d
   }
 }
 
-// Puts a width x height buffer of 0x00RRGGBB pixels at (x, y). The buffer stays ours:
-// the image's data pointer is cleared before it is destroyed.
+// An image over a width x height buffer of 0x00RRGGBB pixels, for XPutImage. The buffer
+// stays ours: release_image clears the data pointer before the image is destroyed.
 // NOTE: the buffer is in host order, which is LSBFirst on every target we build for.
-bool put_buffer(Display* display, Drawable d, GC gc, std::vector<std::uint32_t>& buffer, int x,
-                int y, int width, int height) {
+XImage* image_over(Display* display, std::vector<std::uint32_t>& buffer, int width, int height) {
   const int screen = VNXDefaultScreen(display);
   XImage* image = XCreateImage(display, VNXDefaultVisual(display, screen),
                                static_cast<unsigned>(VNXDefaultDepth(display, screen)), ZPixmap, 0,
                                reinterpret_cast<char*>(buffer.data()), static_cast<unsigned>(width),
                                static_cast<unsigned>(height), 32, 0);
-  if (!image) return false;
-  image->byte_order = LSBFirst;
-  XPutImage(display, d, gc, image, 0, 0, x, y, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
+  if (image) image->byte_order = LSBFirst;
+  return image;
+}
+
+void release_image(XImage* image) {
   image->data = nullptr;
   XDestroyImage(image);
+}
+
+// Puts a width x height buffer of 0x00RRGGBB pixels at (x, y).
+bool put_buffer(Display* display, Drawable d, GC gc, std::vector<std::uint32_t>& buffer, int x,
+                int y, int width, int height) {
+  XImage* image = image_over(display, buffer, width, height);
+  if (!image) return false;
+  XPutImage(display, d, gc, image, 0, 0, x, y, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  release_image(image);
+  return true;
+}
+
+// The opaque card over what the image covers of the visible part (vx0, vy0) .. (vx1, vy1)
+// of the drawable, for when the pixels under it cannot be read. Only the pixels that
+// the card changes (alpha above 0) are painted, row by row in runs; its transparent
+// margins leave the neighbours alone.
+bool put_opaque_card(Display* display, Drawable d, GC gc, const xf::CardSpec& spec,
+                     const xf::CachedCard& card, int ox, int oy, int vx0, int vy0, int vx1,
+                     int vy1) {
+  int ow = 0, oh = 0;
+  std::vector<std::uint32_t> opaque = xf::render_card(spec, ow, oh);
+  XImage* image = image_over(display, opaque, ow, oh);
+  if (!image) return false;
+  for (int y = vy0; y < vy1; ++y) {
+    const std::uint32_t* row = &card.pixels[static_cast<std::size_t>(y - oy) * card.width];
+    for (int x = vx0; x < vx1;) {
+      if (row[x - ox] >> 24 == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < vx1 && row[x - ox] >> 24 != 0) ++x;
+      XPutImage(display, d, gc, image, start - ox, y - oy, start, y,
+                static_cast<unsigned>(x - start), 1);
+    }
+  }
+  release_image(image);
   return true;
 }
 
@@ -119,11 +157,7 @@ bool draw_card(Display* display, Drawable d, GC gc, int x1, int y1, int x2, int 
 
   XImage* dst =
       VNXTryGetImage(display, d, vx0, vy0, static_cast<unsigned>(vw), static_cast<unsigned>(vh));
-  if (!dst) {
-    int ow = 0, oh = 0;
-    std::vector<std::uint32_t> opaque = render_card(spec, ow, oh);
-    return put_buffer(display, d, gc, opaque, ox, oy, ow, oh);
-  }
+  if (!dst) return put_opaque_card(display, d, gc, spec, card, ox, oy, vx0, vy0, vx1, vy1);
 
   std::vector<std::uint32_t> out(static_cast<std::size_t>(vw) * vh);
   const bool direct = dst->bits_per_pixel == 32 && dst->byte_order == LSBFirst;

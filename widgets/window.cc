@@ -10,6 +10,7 @@
 
 #include "frame/companion.h"
 #include "frame/options.h"
+#include "frame/screenshot.h"
 #include "render/card.h"
 #include "render/style.h"
 #include "xlib/vnx.h"
@@ -27,6 +28,7 @@ GtkLabel* g_status_label = nullptr;
 GtkTextView* g_view = nullptr;
 GtkLabel* g_summary_label = nullptr;
 GtkEntry* g_focused_entry = nullptr;
+unsigned long g_window_background = 0xffffff;
 
 namespace {
 
@@ -78,6 +80,31 @@ unsigned long background_pixel(Display* display, int screen, const VnTheme* them
 // The entries and the buttons in the order events are offered to them.
 GtkEntry** const kEntries[] = {&g_dir_entry, &g_top_entry, &g_minsize_entry};
 GtkButton** const kButtons[] = {&g_scan_button, &g_selftest_button, &g_mock_button};
+GtkLabel** const kLabels[] = {&g_dir_label, &g_top_label, &g_minsize_label, &g_status_label,
+                              &g_summary_label};
+
+// Points every widget at the drawable a repaint goes into.
+void widgets_draw_into(Drawable canvas) {
+  for (GtkLabel** l : kLabels) (*l)->window = canvas;
+  for (GtkEntry** e : kEntries) (*e)->window = canvas;
+  for (GtkButton** b : kButtons) (*b)->window = canvas;
+  g_view->window = canvas;
+}
+
+// Paints the window's background over a rectangle of `canvas`; a width or height of 0
+// reaches to the canvas's edge, as XClearArea's does. A pixmap has no background of its
+// own, so it gets a fill.
+void clear_area(Drawable canvas, int x, int y, unsigned width, unsigned height) {
+  if (canvas == g_window) {
+    XClearArea(g_display, g_window, x, y, width, height, False);
+    return;
+  }
+  const xf::RetainedScene& scene = xf::retained_scene();
+  if (width == 0) width = static_cast<unsigned>(scene.width - x);
+  if (height == 0) height = static_cast<unsigned>(scene.height - y);
+  XSetForeground(g_display, g_gc, g_window_background);
+  XFillRectangle(g_display, canvas, g_gc, x, y, width, height);
+}
 
 // What a control runs: `action` when there is one, then the full repaint.
 std::function<void()> then_draw(const std::function<void()>& action) {
@@ -140,6 +167,10 @@ void vn_window_build(const VnWindowApp& app) {
   g_view->wrap = true;
 
   g_summary_label = make_label("", 20, 520, 720, 22);
+  // The message lines show what results say (paths, options) byte for byte: no "&" there
+  // is a mnemonic marker.
+  g_status_label->use_mnemonic = false;
+  g_summary_label->use_mnemonic = false;
 
   g_scan_button->on_click = then_draw(app.scan);
   g_selftest_button->on_click = then_draw(app.selftest);
@@ -219,7 +250,9 @@ bool vn_window_dispatch(const XEvent& event, Atom wm_delete) {
       break;
     case Expose: {
       const XExposeEvent& e = event.xexpose;
+      XLockDisplay(g_display);  // the copy's record is read by screenshots (see draw_all)
       redraw = !xf::retained_present(g_display, g_window, e.x, e.y, e.width, e.height);
+      XUnlockDisplay(g_display);
       break;
     }
     case ClientMessage:
@@ -233,19 +266,25 @@ bool vn_window_dispatch(const XEvent& event, Atom wm_delete) {
 }
 
 void draw_all() {
-  XClearWindow(g_display, g_window);
+  // NOTE: the display stays locked for the whole repaint: a screenshot (taken by the
+  // companion thread under the same lock) sees a complete picture, and the copy's record
+  // changes only while the display is locked.
+  XLockDisplay(g_display);
+  const Drawable canvas = xf::retained_begin(g_display, g_window);
+  widgets_draw_into(canvas);
+  clear_area(canvas, 0, 0, 0, 0);
   g_dir_label->draw();
   g_top_label->draw();
   g_minsize_label->draw();
   for (GtkEntry** e : kEntries) (*e)->draw();
   for (GtkButton** b : kButtons) (*b)->draw();
-  XClearArea(g_display, g_window, 20, 176, 720, 22, False);
+  clear_area(canvas, 20, 176, 720, 22);
   g_status_label->draw();
   g_view->draw();
-  XClearArea(g_display, g_window, 20, 520, 720, 22, False);
+  clear_area(canvas, 20, 520, 720, 22);
   g_summary_label->draw();
-  XFlush(g_display);
-  xf::retained_capture(g_display, g_window);
+  xf::retained_end(g_display, g_window, canvas);
+  XUnlockDisplay(g_display);
 }
 
 int gui_main(const VnWindowApp& app) {
@@ -263,9 +302,12 @@ int gui_main(const VnWindowApp& app) {
                                  static_cast<unsigned>(geo.width),
                                  static_cast<unsigned>(geo.height), 1, border, bg);
 
+  g_window_background = bg;
+  g_vn_window_image = xf::retained_image;
   vn_start_common(g_display, g_window);
 
   XStoreName(g_display, g_window, kTitle);
+  vn_window_identify(g_display, g_window, geo);
   XSelectInput(g_display, g_window, kEventMask);
   Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(g_display, g_window, &wm_delete, 1);
@@ -284,6 +326,7 @@ int gui_main(const VnWindowApp& app) {
     do {
       XNextEvent(g_display, &event);
     } while (vn_window_dispatch(event, wm_delete));
+    vn_end_common();
     XCloseDisplay(g_display);
   }
   g_styles = nullptr;

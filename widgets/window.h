@@ -29,6 +29,10 @@ extern GtkLabel* g_summary_label;
 // The entry that is offered keys first; set only by presses in an entry row.
 extern GtkEntry* g_focused_entry;
 
+// The window's background pixel, painted under every repaint (white until gui_main
+// sets the theme's).
+extern unsigned long g_window_background;
+
 // Default window size when the command line gives none.
 constexpr int kVnWindowWidth = 760;
 constexpr int kVnWindowHeight = 560;
@@ -52,6 +56,10 @@ struct VnWindowApp {
   // "Show example data" with "mock data", and once at start-up with "mock data (launch)".
   std::function<void(const std::string&)> show_mock;
 };
+
+// Tells the window manager what the window is: the class ("tarnscan", "Tarnscan"), the
+// position and size the program chose, that it takes keyboard input, and the process id.
+void vn_window_identify(Display* display, Window window, const VnWindowGeometry& geometry);
 
 // Opens the display and runs the window of `app` until the window manager closes it:
 // 0 then, 1 (after "tarnscan: cannot open display") when there is no display.
@@ -78,5 +86,6 @@ bool vn_window_motion(int x, int y);
 // `wm_delete`.
 bool vn_window_dispatch(const XEvent& event, Atom wm_delete);
 
-// Full repaint of the window, then the retained capture.
+// Full repaint of the window: drawn into the retained copy (render/card.h), then copied
+// to the window.
 void draw_all();

@@ -207,6 +207,18 @@ TEST_F(GuiActions, SelftestAndExampleDataFillTheLabels) {
   }
 }
 
+TEST_F(GuiActions, MessageLinesShowResultTextAsItIs) {
+  testsupport::TempDir tmp;
+  const std::string dir = tmp.make_dir("R&D && more");
+  tmp.write_file("R&D && more/a&b.bin", 100);
+  scan(dir);
+  const std::string head = "age distribution in " + dir + " (by mtime):";
+  EXPECT_EQ(g_summary_label->display_text(), head);
+  show_result(Result{{"x"}, {"tarnscan: no & here &&"}, 1}, "status & more");
+  EXPECT_EQ(g_status_label->display_text(), "status & more");
+  EXPECT_EQ(g_summary_label->display_text(), "tarnscan: no & here &&");
+}
+
 TEST_F(GuiActions, StatusTextIsSanitized) {
   Result r;
   r.out = {"x"};

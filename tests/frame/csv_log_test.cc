@@ -124,6 +124,43 @@ TEST(CsvLog, ExistingFileIsContinuedOnlyWithTheSameHeader) {
   }
 }
 
+TEST(CsvLog, RowsStartOnALineOfTheirOwnAndTheNextRunReadsTheFile) {
+  const std::string h = kHeader;
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<std::string> old_lines;  // the lines before this run's rows
+  } cases[] = {
+      {"header without a line end", h, {h}},
+      {"header ending in a lone CR", h + "\r", {h}},
+      {"old row cut short",
+       h + "\n2024-05-01T09:30:00Z,tarnscan,sam",
+       {h, "2024-05-01T09:30:00Z,tarnscan,sam"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir tmp;
+    const std::string path = tmp.sub("a.csv");
+    write_bytes(path, c.before);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      VnCsvLogger log;
+      std::string err;
+      ASSERT_TRUE(open_log(log, path, err)) << err;
+      log.log({"5", "6"}, "sample");
+      log.close();
+    }
+    std::vector<std::string> lines = read_lines(path);
+    ASSERT_EQ(lines.size(), c.old_lines.size() + 4);
+    for (size_t i = 0; i < c.old_lines.size(); ++i) EXPECT_EQ(lines[i], c.old_lines[i]);
+    for (size_t i = c.old_lines.size(); i < lines.size(); i += 2) {
+      expect_row(lines[i], "sample,5,6");
+      expect_row(lines[i + 1], "shutdown,,");
+    }
+    EXPECT_EQ(read_bytes(path).rfind(c.before, 0), 0u) << "what was there stays";
+  }
+}
+
 TEST(CsvLog, OpenFailureNamesFileAndReason) {
   testsupport::TempDir tmp;
   const std::string path = tmp.make_dir("is_a_dir");

@@ -118,6 +118,48 @@ TEST_F(CardX, UnreadableWindowGetsTheOpaqueCard) {
   XDestroyWindow(display_, w);
 }
 
+// A card whose read-back fails (a window partly off screen: the X server refuses to read
+// an area beyond the screen's edge) paints the opaque card only where the card reaches;
+// what lies under its transparent margins stays as it was.
+TEST_F(CardX, CardThatCannotReadBackLeavesItsMarginsAlone) {
+  constexpr int kShown = 50;  // columns of the window on the screen
+  const int sw = VNXDisplayWidth(display_, screen_);
+  Window w = XCreateSimpleWindow(display_, VNXRootWindow(display_, screen_), sw - kShown, 0, 300,
+                                 200, 0, 0, kBackground);
+  XMapWindow(display_, w);
+  XWindowAttributes attrs;
+  do {
+    XSync(display_, False);
+  } while (XGetWindowAttributes(display_, w, &attrs) && attrs.map_state != IsViewable);
+  fill(w, 0, 0, 300, 200, kBackground);
+  ASSERT_TRUE(
+      xf::draw_card(display_, w, gc_, 10, 30, 110, 70, 8, kTop, kBottom, kBorder, 1.0, nullptr));
+  const xf::CachedCard& card = xf::card_cached(spec_for(100, 40, 8));
+  const int ox = 10 - card.margin, oy = 30 - card.margin;
+  XSync(display_, False);
+  XImage* shown = XGetImage(display_, w, 0, 0, kShown, 200, AllPlanes, ZPixmap);
+  ASSERT_NE(shown, nullptr);
+  int untouched = 0, wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < kShown; ++x) {
+      const int ix = x - ox, iy = y - oy;
+      const bool inside = ix >= 0 && iy >= 0 && ix < card.width && iy < card.height;
+      const std::uint32_t c = inside ? card.pixels[iy * card.width + ix] : 0;
+      const unsigned long got = XGetPixel(shown, x, y) & 0xffffff;
+      if (c >> 24 == 0) {
+        ++untouched;
+        wrong += got != kBackground;
+      } else if (c >> 24 == 255) {
+        wrong += got != (c & 0xffffff);
+      }
+    }
+  }
+  EXPECT_GT(untouched, 1000);
+  EXPECT_EQ(wrong, 0);
+  XDestroyImage(shown);
+  XDestroyWindow(display_, w);
+}
+
 // A mapped kW x kH window with a retained scene; the render mode is restored afterwards.
 // NOTE: Win32 widens top-level windows below its minimum tracking size, so the window
 // is bigger than the smallest that would do.
@@ -162,10 +204,12 @@ class RetainedX : public RenderX {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  // Paints the window in `rgb` and captures it.
-  void paint_and_capture(unsigned long rgb) {
-    fill(window_, 0, 0, 2 * kW, 2 * kH, rgb);
-    xf::retained_capture(display_, window_);
+  // A full repaint in `rgb`, as the GUI makes one: into the drawable retained_begin
+  // gives, then shown with retained_end.
+  void repaint(unsigned long rgb) {
+    const Drawable canvas = xf::retained_begin(display_, window_);
+    fill(canvas, 0, 0, 2 * kW, 2 * kH, rgb);
+    xf::retained_end(display_, window_, canvas);
     XSync(display_, False);
   }
 
@@ -180,18 +224,23 @@ TEST_F(RetainedX, ImmediateModeNeverRepairs) {
   xf::render_mode_state() = xf::kRenderImmediate;
   EXPECT_FALSE(xf::retained_present(display_, window_, 0, 0, kW, kH));
   EXPECT_TRUE(xf::retained_scene().presented);
-  paint_and_capture(kShown);
-  EXPECT_EQ(xf::retained_scene().pixmap, 0ul);
+  repaint(kShown);
+  EXPECT_EQ(pixel(window_, kW / 2, kH / 2), kShown);
+  EXPECT_FALSE(xf::retained_present(display_, window_, 0, 0, kW, kH)) << "even with a copy";
 }
 
-TEST_F(RetainedX, FirstExposureFindsNoCopyThenCaptureServesLaterOnes) {
+TEST_F(RetainedX, ExposureFindsNoCopyBeforeTheFirstRepaintThenTheCopyServesIt) {
   xf::render_mode_state() = xf::kRenderRetained;
-  paint_and_capture(kShown);  // before any present: not captured
-  EXPECT_EQ(xf::retained_scene().pixmap, 0ul);
   EXPECT_FALSE(xf::retained_present(display_, window_, 0, 0, 10, 10));
-  paint_and_capture(kShown);
+  const Drawable canvas = xf::retained_begin(display_, window_);
+  EXPECT_NE(canvas, window_);
+  EXPECT_EQ(canvas, xf::retained_scene().pixmap);
+  EXPECT_FALSE(xf::retained_present(display_, window_, 0, 0, 10, 10)) << "a repaint under way";
+  xf::retained_end(display_, window_, canvas);
+  repaint(kShown);
   ASSERT_TRUE(xf::retained_scene().valid);
   EXPECT_EQ(xf::retained_scene().width, kW);
+  EXPECT_EQ(pixel(window_, kW / 2, kH / 2), kShown) << "the repaint reaches the window";
 
   fill(window_, 0, 0, kW, kH, kDamaged);
   EXPECT_TRUE(xf::retained_present(display_, window_, 0, 0, 10, 10));
@@ -204,7 +253,7 @@ TEST_F(RetainedX, FirstExposureFindsNoCopyThenCaptureServesLaterOnes) {
 TEST_F(RetainedX, DirtyModeCopiesOnlyTheClippedExposure) {
   xf::render_mode_state() = xf::kRenderDirty;
   xf::retained_present(display_, window_, 0, 0, 1, 1);
-  paint_and_capture(kShown);
+  repaint(kShown);
   const struct {
     int x, y, w, h;
     int in_x, in_y, out_x, out_y;  // a repaired and an untouched pixel
@@ -229,22 +278,68 @@ TEST_F(RetainedX, DirtyModeCopiesOnlyTheClippedExposure) {
   EXPECT_EQ(pixel(window_, kW / 2, kH / 2), kShown);
 }
 
-TEST_F(RetainedX, SizeChangeInvalidatesUntilTheNextCapture) {
+TEST_F(RetainedX, SizeChangeInvalidatesUntilTheNextRepaint) {
   xf::render_mode_state() = xf::kRenderRetained;
   xf::retained_present(display_, window_, 0, 0, 1, 1);
-  paint_and_capture(kShown);
+  repaint(kShown);
   ASSERT_TRUE(xf::retained_scene().valid);
   XResizeWindow(display_, window_, kW + 20, kH + 10);
   wait_configured(kW + 20, kH + 10);
   EXPECT_FALSE(xf::retained_present(display_, window_, 0, 0, 10, 10));
   EXPECT_FALSE(xf::retained_scene().valid);
-  paint_and_capture(kShown);
+  repaint(kShown);
   EXPECT_TRUE(xf::retained_scene().valid);
   EXPECT_EQ(xf::retained_scene().width, kW + 20);
   EXPECT_EQ(xf::retained_scene().height, kH + 10);
   fill(window_, 0, 0, kW + 20, kH + 10, kDamaged);
   EXPECT_TRUE(xf::retained_present(display_, window_, 0, 0, 10, 10));
   EXPECT_EQ(pixel(window_, kW + 19, kH + 9), kShown);
+}
+
+// What a screenshot reads: the copy while it holds the last repaint at the asked size,
+// the window otherwise, and nothing (no protocol error) for a window area off screen.
+TEST_F(RetainedX, ImageIsTheCopyWhenItHoldsTheWindow) {
+  const struct {
+    const char* what;
+    int mode;
+    bool repainted;
+    int width;  // asked for
+    unsigned long want;
+  } kCases[] = {
+      {"retained, repainted", xf::kRenderRetained, true, kW, kShown},
+      {"dirty, repainted", xf::kRenderDirty, true, kW, kShown},
+      {"immediate", xf::kRenderImmediate, true, kW, kShown},
+      {"no repaint yet", xf::kRenderRetained, false, kW, kDamaged},
+      {"another size", xf::kRenderRetained, true, kW - 10, kDamaged},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (xf::retained_scene().pixmap) XFreePixmap(display_, xf::retained_scene().pixmap);
+    xf::retained_scene() = xf::RetainedScene();
+    xf::render_mode_state() = c.mode;
+    if (c.repainted) repaint(kShown);
+    fill(window_, 0, 0, kW, kH, kDamaged);  // what the window shows now
+    XSync(display_, False);
+    XImage* image = xf::retained_image(display_, window_, c.width, kH);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, c.width - 1, kH - 1) & 0xffffff, c.want);
+    XDestroyImage(image);
+  }
+}
+
+TEST_F(RetainedX, ImageOfAWindowPartlyOffScreenComesFromTheCopy) {
+  xf::render_mode_state() = xf::kRenderRetained;
+  XMoveWindow(display_, window_, VNXDisplayWidth(display_, screen_) - kW / 2, 0);
+  XSync(display_, False);
+  // Without a copy the window itself is read: that returns, with null where the X server
+  // refuses the area off screen (the Win32 layer reads its backing store instead).
+  XImage* image = xf::retained_image(display_, window_, kW, kH);
+  if (image) XDestroyImage(image);
+  repaint(kShown);
+  image = xf::retained_image(display_, window_, kW, kH);
+  ASSERT_NE(image, nullptr) << "the copy is read wherever the window is";
+  EXPECT_EQ(XGetPixel(image, kW - 1, kH - 1) & 0xffffff, kShown);
+  XDestroyImage(image);
 }
 
 }  // namespace

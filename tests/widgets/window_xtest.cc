@@ -1,14 +1,23 @@
 // The window on a real X server: draw_all paints the layout, and an exposure is repaired
 // from the retained copy in the dirty and retained modes (only the exposed rectangle in
-// the dirty one) and by a full repaint in the immediate mode.
+// the dirty one) and by a full repaint in the immediate mode. A window partly off screen
+// or partly covered shows, repairs and captures the same picture as one in full view.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "frame/png_stored_reader.h"
 #include "frame/render_mode.h"
+#include "frame/screenshot.h"
 #include "render/card.h"
 #include "render/style.h"
+#include "support/temp_dir.h"
 #include "widgets/window.h"
 #include "xlib/vnx.h"
 // NOTE: the X headers come after GoogleTest, which uses None as a name.
@@ -76,6 +85,27 @@ class WindowX : public ::testing::Test {
 
   static unsigned long at(XImage* image, int x, int y) { return XGetPixel(image, x, y) & 0xffffff; }
 
+  // Moves the window and waits (about two seconds at most) until the server has it there.
+  static void move_to(int x, int y) {
+    XMoveWindow(g_display, g_window, x, y);
+    for (int i = 0; i < 200; ++i) {
+      XSync(g_display, False);
+      XWindowAttributes attrs;
+      if (XGetWindowAttributes(g_display, g_window, &attrs) && attrs.x == x && attrs.y == y) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the window did not get to " << x << "," << y;
+  }
+
+  // Where the window shows only the top left w x h pixels inside its border on screen.
+  static void move_partly_off_screen(int w, int h) {
+    const int screen = VNXDefaultScreen(g_display);
+    XWindowAttributes attrs;
+    const int border = XGetWindowAttributes(g_display, g_window, &attrs) ? attrs.border_width : 0;
+    move_to(VNXDisplayWidth(g_display, screen) - w - border,
+            VNXDisplayHeight(g_display, screen) - h - border);
+  }
+
   // True when the rectangle has the same pixels in both images.
   static bool same(XImage* a, XImage* b, int x, int y, int w, int h) {
     for (int j = y; j < y + h; ++j) {
@@ -91,6 +121,12 @@ class WindowX : public ::testing::Test {
   xf::Design saved_design_;
   int saved_mode_ = 0;
 };
+
+// The themed look: cards, which read back what lies under them.
+void use_cards() {
+  xf::design_ref() = xf::Design();
+  xf::design_ref().enabled = true;
+}
 
 Display* WindowX::display_ = nullptr;
 Window WindowX::window_ = 0;
@@ -131,7 +167,7 @@ TEST_F(WindowX, ExposureIsRepairedFromTheCopyOrRepainted) {
 
     g_status_label->set_text("status before");
     expose(0, 0, 760, 560);  // the first exposure repaints and arms the capture
-    EXPECT_EQ(scene.valid, r.mode != xf::kRenderImmediate);
+    EXPECT_TRUE(scene.valid) << "every repaint goes through the copy";
     XImage* before = grab();
     ASSERT_NE(before, nullptr);
 
@@ -148,6 +184,99 @@ TEST_F(WindowX, ExposureIsRepairedFromTheCopyOrRepainted) {
     EXPECT_TRUE(same(before, after, 0, 0, 760, 170));
     XDestroyImage(before);
     XDestroyImage(after);
+  }
+}
+
+// The part of a window that is on screen shows what it shows in full view, with and
+// without cards (a card whose read-back failed used to paint its whole image, margins
+// and all, over its neighbours).
+TEST_F(WindowX, PartlyOffScreenWindowShowsWhatItShowsInFullView) {
+  constexpr int kShownW = 400, kShownH = 300;
+  for (bool cards : {false, true}) {
+    SCOPED_TRACE(cards ? "cards" : "flat");
+    if (cards) use_cards();
+    for (int mode : {xf::kRenderImmediate, xf::kRenderRetained}) {
+      SCOPED_TRACE(mode);
+      xf::render_mode_state() = mode;
+      move_to(20, 20);
+      draw_all();
+      XImage* full = grab();
+      ASSERT_NE(full, nullptr);
+      move_partly_off_screen(kShownW, kShownH);
+      draw_all();
+      XSync(g_display, False);
+      XImage* part = XGetImage(g_display, g_window, 0, 0, kShownW, kShownH, AllPlanes, ZPixmap);
+      ASSERT_NE(part, nullptr);
+      EXPECT_TRUE(same(full, part, 0, 0, kShownW, kShownH));
+      XDestroyImage(full);
+      XDestroyImage(part);
+    }
+  }
+  move_to(20, 20);
+}
+
+// A screenshot of a window partly off screen holds the whole picture that was drawn (it
+// used to end the process: the X server refuses to read a window area off screen).
+TEST_F(WindowX, ScreenshotOfAPartlyOffScreenWindowHoldsWhatWasDrawn) {
+  use_cards();
+  xf::render_mode_state() = xf::kRenderRetained;
+  g_vn_window_image = xf::retained_image;  // as gui_main sets it
+  move_to(20, 20);
+  draw_all();
+  XImage* full = grab();
+  ASSERT_NE(full, nullptr);
+  move_partly_off_screen(300, 200);
+  draw_all();
+  testsupport::TempDir tmp;
+  const std::string path = tmp.sub("shot.png");
+  std::string err;
+  EXPECT_TRUE(vn_screenshot_window(g_display, g_window, 0, 0, path, err)) << err;
+  move_to(20, 20);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  pngtest::Decoded png;
+  std::string why;
+  ASSERT_TRUE(pngtest::decode_stored(file, png, why)) << why;
+  ASSERT_EQ(png.width, 760);
+  ASSERT_EQ(png.height, 560);
+  int wrong = 0;
+  for (int y = 0; y < 560; ++y) {
+    for (int x = 0; x < 760; ++x) {
+      const std::uint8_t* p = &png.rgb[(static_cast<std::size_t>(y) * 760 + x) * 3];
+      const unsigned long rgb = static_cast<unsigned long>(p[0]) << 16 | p[1] << 8 | p[2];
+      wrong += rgb != at(full, x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels unlike the window in full view";
+  XDestroyImage(full);
+}
+
+// A repaint while another window covers part of this one is what an exposure repairs
+// from once the cover goes: the copy holds what draw_all drew, not what was on screen.
+TEST_F(WindowX, UncoveredStatusLineShowsTheRepaintMadeWhileCovered) {
+  const int screen = VNXDefaultScreen(g_display);
+  for (int mode : {xf::kRenderDirty, xf::kRenderRetained}) {
+    SCOPED_TRACE(mode);
+    xf::render_mode_state() = mode;
+    expose(0, 0, 760, 560);
+    Window cover = XCreateSimpleWindow(g_display, VNXRootWindow(g_display, screen), 20, 180, 760,
+                                       60, 0, 0, 0xff00ff);
+    XMapWindow(g_display, cover);
+    XRaiseWindow(g_display, cover);
+    XSync(g_display, False);
+    g_status_label->set_text("scan: rc " + std::to_string(mode) + ", drawn while covered");
+    draw_all();
+    XDestroyWindow(g_display, cover);
+    XSync(g_display, False);
+    expose(0, 160, 760, 60);  // what the server reports once the cover is gone
+    XImage* repaired = grab();
+    ASSERT_NE(repaired, nullptr);
+    draw_all();
+    XImage* fresh = grab();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(same(repaired, fresh, 0, 160, 760, 60));
+    XDestroyImage(repaired);
+    XDestroyImage(fresh);
   }
 }
 
