@@ -118,12 +118,11 @@ inline std::int64_t add_saturated(std::int64_t a, std::int64_t b) {
 }
 // a + b for counts of files, held at the limits of 32 bits.
 inline std::int32_t add_count_saturated(std::int32_t a, std::int64_t b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (sum < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(sum);
+  const std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  if (b > kMax - a) return static_cast<std::int32_t>(kMax);
+  if (b < kMin - a) return static_cast<std::int32_t>(kMin);
+  return static_cast<std::int32_t>(a + b);
 }
 
 // The theme the window uses (null: built-in look), defined with main and set once by it.

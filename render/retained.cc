@@ -91,7 +91,7 @@ XImage* retained_image(Display* display, Window window, int width, int height) {
   const bool copy = scene.valid && scene.pixmap && scene.window == window && scene.width == width &&
                     scene.height == height;
   return VNXTryGetImage(display, copy ? scene.pixmap : window, 0, 0, static_cast<unsigned>(width),
-                         static_cast<unsigned>(height));
+                        static_cast<unsigned>(height));
 }
 
 }  // namespace xf

@@ -63,7 +63,15 @@ class DescriptorsRunningOut(unittest.TestCase):
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=120, preexec_fn=limit_descriptors(n),
                            close_fds=True)
-        return r, set(glob.glob("/tmp/tarnscan-mock-*")) - before
+        left = set(glob.glob("/tmp/tarnscan-mock-*")) - before
+        # Other suites may run the example at the same time: their trees go when their
+        # runs end, a tree this run left behind stays.
+        for _ in range(50):
+            left = {d for d in left if os.path.exists(d)}
+            if not left:
+                break
+            time.sleep(0.1)
+        return r, left
 
     def test_example_lists_all_four_files_and_is_removed(self):
         for n in (5, 4):
