@@ -34,14 +34,15 @@ class Window(harness.Program):
     """One running window: its process, its X id and everything it printed."""
 
     def __init__(self, args=(), cwd=None, **env):
+        # A window of an earlier run may still be on the display for a moment.
+        self._earlier = set(xserver.window_ids(TITLE))
         super().__init__(list(args), env=display_env(**env), cwd=cwd)
         # Stop looking as soon as the process has ended: its window will not come.
         found = wait_for(lambda: self._find() or self.poll() is not None, 60)
         self.wid = found if found is not True else None
 
-    @staticmethod
-    def _find():
-        ids = xserver.window_ids(TITLE)
+    def _find(self):
+        ids = [i for i in xserver.window_ids(TITLE) if i not in self._earlier]
         return ids[-1] if ids else None
 
     def click(self, point, button=1):
@@ -111,6 +112,8 @@ class StartUp(unittest.TestCase):
 class Actions(unittest.TestCase):
     """The controls of one window, started once in a small tree. Every case sets the
     three entries it relies on, so each one holds on its own."""
+
+    TYPES = True  # harness: it types, and needs the keyboard to itself
 
     @classmethod
     def setUpClass(cls):
@@ -199,6 +202,7 @@ class Actions(unittest.TestCase):
 
 
 class ScanButtonKey(unittest.TestCase):
+    TYPES = True
     def test_return_on_the_clicked_scan_button_scans_again(self):
         # A window of its own: once an entry has had the focus, it takes every key.
         with tempfile.TemporaryDirectory() as tmp:
@@ -256,13 +260,21 @@ class Screens(unittest.TestCase):
         # fill: the themed look shades its cards from top to bottom)
         rows = (([], (255, 255, 255), (225, 225, 225), (255, 255, 255), 0),
                 (["--theme", "nord"], nord_bg, None, nord_panel, 10))
-        for args, bg, button, entry, tol in rows:
-            with self.subTest(args=args), tempfile.TemporaryDirectory() as tmp:
-                shot = os.path.join(tmp, "shot.png")
-                r = harness.run(["--screenshot", shot] + args, env=display_env(), cwd=tmp,
-                                timeout=60)
-                self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertIn(EXAMPLE_SUMMARY.encode(), r.stdout)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        # Every run waits 2 s for its window to settle: all of them at once, each on a
+        # display of its own.
+        runs = []
+        for i, row in enumerate(rows):
+            shot = os.path.join(tmp.name, "shot%d.png" % i)
+            env = harness.base_env(display=xserver.private(self).display)
+            p = harness.Program(["--screenshot", shot] + row[0], env=env, cwd=tmp.name)
+            self.addCleanup(p.stop)
+            runs.append((row, shot, p))
+        for (args, bg, button, entry, tol), shot, p in runs:
+            with self.subTest(args=args):
+                self.assertEqual(p.wait_exit(60), 0, p.err())
+                self.assertIn(EXAMPLE_SUMMARY, p.out())
                 img = harness.read_png(shot)
                 self.assertEqual(img.size(), (760, 560))
                 for x, y in ((750, 300), (5, 5), (5, 553), (600, 149), (750, 28)):

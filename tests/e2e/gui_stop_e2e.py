@@ -29,7 +29,7 @@ class Stop(unittest.TestCase):
     def finish(self, p, log):
         rc = p.wait_exit(20)
         self.assertIsNotNone(rc, "no exit after the signal")
-        self.assertEqual(rc, 0, p.err())
+        self.assertTrue(harness.ended_with(rc, 0), "status %r\n%s" % (rc, p.err()))
         events = harness.log_events(log)
         self.assertEqual(events.count("shutdown"), 1, events)
         self.assertEqual(events[-1], "shutdown")

@@ -71,6 +71,18 @@ def wait_for(cond, limit, interval=0.02):
         time.sleep(interval)
 
 
+def ended_with(rc, status):
+    """True when the exit status `rc` of a program that ends itself from its companion
+    thread is `status`.
+
+    NOTE: under Wine such an exit sometimes loses its status: while the exiting thread
+    ends the process, the wineserver may kill the Unix process (status -9) before it
+    could exit with its own. The Windows status is then not known, only that the
+    program ended; the callers check what it wrote before (the log's last row, the
+    screenshot) for the rest."""
+    return rc == status or (IS_WINDOWS and rc == -9)
+
+
 class Program:
     """A program running in the background whose output is read while it runs.
 
@@ -87,9 +99,10 @@ class Program:
                                      stderr=self._files["err"])
 
     def _read(self, stream):
-        f = self._files[stream]
-        f.seek(0)
-        return f.read()
+        # NOTE: the program writes through the same open file, so its offset is shared:
+        # pread reads without moving it (a seek would make the next write overwrite).
+        fd = self._files[stream].fileno()
+        return os.pread(fd, os.fstat(fd).st_size, 0)
 
     def out_bytes(self):
         return self._read("out")
@@ -313,16 +326,44 @@ def _write_xml(path, name, outcomes):
         f.write("  </testsuite>\n</testsuites>\n")
 
 
+def _classes(module):
+    """The TestCase classes of a suite module, in the order the loader runs them."""
+    suite = unittest.defaultTestLoader.loadTestsFromModule(module)
+    names = []
+    for test in _cases(suite):
+        cls = type(test)
+        if cls.__name__ not in [n for n, _ in names]:
+            names.append((cls.__name__, cls))
+    return names
+
+
+def _cases(suite):
+    for item in suite:
+        if isinstance(item, unittest.TestSuite):
+            yield from _cases(item)
+        else:
+            yield item
+
+
 def main():
+    """Runs the suite, or the cases and classes named on the command line. With --list
+    it only prints its classes, one a line, each followed by "keyboard" when the class
+    sets TYPES = True (it types into a window and needs the keyboard to itself)."""
+    module = sys.modules["__main__"]
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    if sys.argv[1:] == ["--list"]:
+        for cls_name, cls in _classes(module):
+            print(cls_name + (" keyboard" if getattr(cls, "TYPES", False) else ""))
+        return
     if not BIN:
         print("TARNSCAN_BIN is not set (run the suite through ctest)", file=sys.stderr)
         sys.exit(2)
     loader = unittest.defaultTestLoader
     if len(sys.argv) > 1:  # names of cases or classes, as unittest writes them
-        suite = loader.loadTestsFromNames(sys.argv[1:], sys.modules["__main__"])
+        suite = loader.loadTestsFromNames(sys.argv[1:], module)
+        name += "." + "+".join(sys.argv[1:])  # the report of this part of the suite
     else:
-        suite = loader.loadTestsFromModule(sys.modules["__main__"])
+        suite = loader.loadTestsFromModule(module)
     result = unittest.TextTestRunner(verbosity=2, resultclass=_Result).run(suite)
     outcomes = result.outcomes  # a failed module or class set-up is one failed case
     failed = sum(1 for o in outcomes if o[1] == "failed")

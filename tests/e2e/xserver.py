@@ -80,6 +80,14 @@ def shared():
     return _shared
 
 
+def private(case):
+    """A server of its own for a unittest case (stopped when the case ends): for windows
+    that run side by side and must not cover each other."""
+    server = XServer().start()
+    case.addCleanup(server.stop)
+    return server
+
+
 def xdotool(*args, timeout=30):
     """Runs xdotool on the shared server; returns what it printed."""
     env = dict(os.environ, DISPLAY=shared().display)
