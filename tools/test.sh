@@ -122,13 +122,13 @@ elapsed() { echo "$(($(date +%s) - started)) s"; }
 
 echo "== configure and build debug-asan and windows (-j$jobs), prepare Wine"
 start_xvfb || build_failures=$((build_failures + 1))
-wine_prep=""
 if [ -n "$wine_display" ]; then
   mkdir -p "$WINEPREFIX"
   DISPLAY=$wine_display "$wineserver" -f -p >"$results/wineserver.log" 2>&1 &
   wineserver_pid=$!
-  prepare_wine >"$results/wine-prepare.log" 2>&1 &
-  wine_prep=$!
+  { prepare_wine >"$results/wine-prepare.log" 2>&1; touch "$results/wine.ready"; } &
+else
+  touch "$results/wine.ready"
 fi
 for p in debug-asan windows; do
   cmake --preset "$p" -DTARNSCAN_WERROR=ON >"$results/$p-configure.log" 2>&1 &
@@ -144,30 +144,41 @@ for p in debug-asan windows; do
     build_failures=$((build_failures + 1))
   fi
 done
-# One job server for both builds: make shares its slots with the two sub-makes.
+# One job server for both builds: make shares its slots with the two sub-makes. Each
+# tree's tests start as soon as its build is done (the Windows ones once Wine is ready).
 {
   echo "all: ${configured[*]}"
   for p in "${configured[@]}"; do
-    printf '%s:\n\t+@cmake --build build/%s >%s 2>&1 || echo %s >>%s\n' \
-      "$p" "$p" "$results/$p-build.log" "$p" "$results/build.failed"
+    printf '%s:\n\t+@cmake --build build/%s >%s 2>&1 || echo %s >>%s; touch %s\n' \
+      "$p" "$p" "$results/$p-build.log" "$p" "$results/build.failed" "$results/$p.built"
   done
 } >"$results/build.mk"
-[ ${#configured[@]} -gt 0 ] && make -s -j"$jobs" -f "$results/build.mk"
-for p in $(cat "$results/build.failed" 2>/dev/null); do
-  grep -E 'error|Error' -A3 "$results/$p-build.log" | head -n 80
-  build_failures=$((build_failures + 1))
+[ ${#configured[@]} -gt 0 ] && make -s -j"$jobs" -f "$results/build.mk" &
+make_pid=$!
+test_pids=()
+pending=("${configured[@]}")
+while [ ${#pending[@]} -gt 0 ]; do
+  left=()
+  for p in "${pending[@]}"; do
+    if [ ! -f "$results/$p.built" ] || { [ "$p" = windows ] && [ ! -f "$results/wine.ready" ]; }; then
+      left+=("$p")
+    elif grep -qx "$p" "$results/build.failed" 2>/dev/null; then
+      echo "== build $p failed after $(elapsed)"
+      grep -E 'error|Error' -A3 "$results/$p-build.log" | head -n 80
+      build_failures=$((build_failures + 1))
+    else
+      echo "== built $p after $(elapsed); testing it"
+      run_ctest "$p" &
+      test_pids+=($!)
+    fi
+  done
+  pending=(${left[@]+"${left[@]}"})
+  [ ${#pending[@]} -gt 0 ] && sleep 0.2
 done
-echo "== built after $(elapsed)"
-
-echo "== test debug-asan and windows (Wine display $wine_display, wineserver pid $wineserver_pid)"
-run_ctest debug-asan &
-linux_tests=$!
-[ -n "$wine_prep" ] && wait "$wine_prep"
-run_ctest windows &
-windows_tests=$!
-wait "$linux_tests"
-wait "$windows_tests"
+wait "$make_pid"
+for pid in ${test_pids[@]+"${test_pids[@]}"}; do wait "$pid"; done
 for p in debug-asan windows; do
+  [ -f "$results/$p-ctest.log" ] || continue
   echo "-- $p: $(grep -E 'tests passed' "$results/$p-ctest.log")"
   grep -E '^\s*[0-9]+/[0-9]+ Test +#' "$results/$p-ctest.log" | grep -vE ' Passed ' || true
 done
