@@ -92,14 +92,18 @@ TEST_F(XlibTest, ScreenDescribesOneTrueColorVisual) {
   EXPECT_EQ(XQueryExtension(display_, "NO-SUCH-EXTENSION", &major, &event, &error), False);
 }
 
+// A lock that did not nest would hang here (the program's time limit ends the run).
 TEST_F(XlibTest, LockNestsOnOneThread) {
   XLockDisplay(display_);
   XLockDisplay(display_);
   XSync(display_, False);
   XUnlockDisplay(display_);
+  XSync(display_, False);
   XUnlockDisplay(display_);
-  GC gc = VNXDefaultGC(display_, screen_);
-  EXPECT_NE(gc, nullptr);  // the display still serves calls
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  EXPECT_NE(XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth), 0);
 }
 
 TEST_F(WindowTest, AttributesFollowMappingAndMoves) {

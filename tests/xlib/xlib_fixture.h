@@ -7,7 +7,9 @@
 // NOTE: GoogleTest comes before the X headers, whose None macro would break its templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,11 @@ inline Answer answer(Display* display, const std::function<long()>& call) {
   return {result, trap.last()};
 }
 
-// One connection for the whole program: the caches of the layer and of a server that
-// reset when their last client leaves stay out of the way.
+// One connection for the whole program, made thread-safe first as the program makes its
+// own (so the display lock really nests); a server that resets when its last client
+// leaves stays out of the way.
 inline Display* shared_display() {
-  static Display* display = XOpenDisplay(nullptr);
+  static Display* display = XInitThreads() ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 
