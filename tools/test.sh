@@ -2,13 +2,18 @@
 # Sets up, builds both platforms and runs every test:  tools/test.sh
 #   Linux:   preset debug-asan (AddressSanitizer + UndefinedBehaviorSanitizer)
 #   Windows: preset windows (mingw-w64), every program run under Wine
-# One Xvfb serves the display tests of both builds, and one wineserver the Wine runs;
-# both are started here and stopped by their PIDs. The last line is the case count of
-# all suites together: "N passed, M failed".
+# The two presets build side by side under one make job server while one wineserver
+# prepares the Wine prefix that every Windows program of the run shares. Then both test
+# trees run at the same time; every display program and window suite brings an Xvfb of
+# its own (tests/e2e/xserver.py). Everything started here is stopped again at the end:
+# the Wine processes of our prefix through its wineserver, the servers by their PIDs.
+# The last two lines count the cases of all suites of both platforms together:
+# "K skipped", then "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8  # the machine is shared: at most 8 jobs
 
 tools/setup.sh test || exit 1
 
@@ -17,72 +22,166 @@ rm -rf "$results"
 mkdir -p "$results"
 build_failures=0
 
-build() {  # build <preset>
-  echo "== build $1"
-  if ! cmake --preset "$1" -DTARNSCAN_WERROR=ON >"$results/$1-configure.log" 2>&1; then
-    cat "$results/$1-configure.log"; return 1
-  fi
-  if ! cmake --build --preset "$1" -j"$jobs" >"$results/$1-build.log" 2>&1; then
-    grep -E 'error|Error' -A3 "$results/$1-build.log" | head -n 80; return 1
-  fi
-}
-
+export WINEPREFIX="$root/build/windows/wineprefix"
+export WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+wineserver=/usr/lib/wine/wineserver
 xvfb_pid=""
 wineserver_pid=""
+wine_display=""
+
 cleanup() {
-  [ -n "$wineserver_pid" ] && kill "$wineserver_pid" 2>/dev/null && wait "$wineserver_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  local pid
+  for pid in $(cat "$results"/*.ctest-pid 2>/dev/null); do
+    kill "$pid" 2>/dev/null  # only when the run was interrupted: ctest ends its tests
+  done
+  if [ -n "$wineserver_pid" ]; then
+    # Ends every process of our prefix (Wine's services and desktop, the program that
+    # holds the desktop, any test program left behind), then the server itself. It
+    # reaches no other prefix.
+    "$wineserver" -k 2>/dev/null
+    for _ in $(seq 50); do
+      kill -0 "$wineserver_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$wineserver_pid" 2>/dev/null
+    wait "$wineserver_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
+# The display of Wine's own processes, for the whole run.
 start_xvfb() {
   local fifo="$results/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$results/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" \
+    2>"$results/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [ -s "$fifo" ] && break
-    sleep 0.1
+    sleep 0.05
   done
   [ -s "$fifo" ] || { echo "Xvfb did not start"; cat "$results/xvfb.log"; return 1; }
-  export DISPLAY=":$(head -n1 "$fifo")"
-  echo "== Xvfb on $DISPLAY (pid $xvfb_pid)"
+  wine_display=":$(head -n1 "$fifo")"
 }
 
-start_wine() {
-  export WINEPREFIX="$root/build/windows/wineprefix"
-  export WINEDEBUG=-all WINEARCH=win64
-  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
-  mkdir -p "$WINEPREFIX"
-  /usr/lib/wine/wineserver -f -p >"$results/wineserver.log" 2>&1 &
-  wineserver_pid=$!
-  # Prepare the prefix once, so that no test pays for it (or sees its messages).
-  timeout 300 cmake/wine-run.sh wineboot --init >"$results/wineboot.log" 2>&1 || true
-  echo "== wineserver pid $wineserver_pid, prefix $WINEPREFIX"
+# Test programs whose windows Wine treats as unmanaged (see prepare_wine).
+unmanaged_reg() {
+  printf 'REGEDIT4\r\n'
+  local exe
+  for exe in app_tests app_xtests frame_tests frame_xtests platform_tests render_tests \
+    render_xtests widgets_tests widgets_xtests x11_win32_tests x11_win32_xtests xlib_xtests \
+    companion_window raise_stop_win32 exit_code_win32; do
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s.exe\\X11 Driver]\r\n' "$exe"
+    printf '"Managed"="N"\r\n'
+  done
+}
+
+# Prepares the prefix once, so that no test pays for it (or sees its messages).
+prepare_wine() {
+  export DISPLAY=$wine_display
+  timeout 300 cmake/wine-run.sh wineboot --init
+  # NOTE: Xvfb runs no window manager, and Wine waits two seconds for one whenever it
+  # hides or destroys a managed window. The test programs' windows are unmanaged; the
+  # window of tarnscan.exe, which the e2e suites drive as a user would, stays managed.
+  unmanaged_reg >"$results/unmanaged.reg"
+  timeout 60 cmake/wine-run.sh regedit /S "Z:$(printf '%s' "$results/unmanaged.reg" | tr / '\\')"
+  # NOTE: Wine's desktop process ends a few seconds after its last client, and the next
+  # program pays about 3 s to start it again. A window kept open on Wine's own display
+  # holds it for the whole run.
+  cmake/wine-run.sh notepad.exe &
+  for _ in $(seq 300); do
+    [ -n "$(xdotool search --onlyvisible --name Notepad 2>/dev/null)" ] && break
+    sleep 0.05
+  done
 }
 
 run_ctest() {  # run_ctest <preset>
-  echo "== test $1"
   local xml="xml:$results/$1/"
   # NOTE: a Windows program takes "/dir/" as relative to its current folder; Wine maps
   # the Unix root to drive Z:, so it gets the folder in Windows form.
   [ "$1" = windows ] && xml="xml:Z:$(printf '%s' "$results/$1/" | tr / '\\')"
-  TARNSCAN_RESULTS_DIR="$results/$1" GTEST_OUTPUT="$xml" \
+  env -u DISPLAY TARNSCAN_RESULTS_DIR="$results/$1" GTEST_OUTPUT="$xml" \
     ctest --test-dir "build/$1" -j"$jobs" --output-on-failure --no-tests=error \
-    >"$results/$1-ctest.log" 2>&1
-  local rc=$?
-  tail -n 40 "$results/$1-ctest.log"
+    --resource-spec-file "$root/tests/ctest-resources.json" \
+    >"$results/$1-ctest.log" 2>&1 &
+  echo $! >"$results/$1.ctest-pid"
+  wait $!
+  rm -f "$results/$1.ctest-pid"
   # A test program that died before writing its counts still counts as a failure.
   grep -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: ' "$results/$1-ctest.log" \
-    | grep -vE ' Passed ' | sed -E 's/.*: ([^ ]+) .*/\1/' >"$results/$1.failed-programs"
-  return $rc
+    | grep -vE ' Passed ' | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' >"$results/$1.failed-programs"
 }
 
-build debug-asan || build_failures=$((build_failures + 1))
-build windows || build_failures=$((build_failures + 1))
+started=$(date +%s)
+elapsed() { echo "$(($(date +%s) - started)) s"; }
 
+echo "== configure and build debug-asan and windows (-j$jobs), prepare Wine"
 start_xvfb || build_failures=$((build_failures + 1))
-start_wine
-[ -d build/debug-asan ] && run_ctest debug-asan
-[ -d build/windows ] && run_ctest windows
+if [ -n "$wine_display" ]; then
+  mkdir -p "$WINEPREFIX"
+  DISPLAY=$wine_display "$wineserver" -f -p >"$results/wineserver.log" 2>&1 &
+  wineserver_pid=$!
+  { prepare_wine >"$results/wine-prepare.log" 2>&1; touch "$results/wine.ready"; } &
+else
+  touch "$results/wine.ready"
+fi
+for p in debug-asan windows; do
+  cmake --preset "$p" -DTARNSCAN_WERROR=ON >"$results/$p-configure.log" 2>&1 &
+  eval "conf_${p//-/_}=$!"
+done
+configured=()
+for p in debug-asan windows; do
+  pid_var="conf_${p//-/_}"
+  if wait "${!pid_var}"; then
+    configured+=("$p")
+  else
+    cat "$results/$p-configure.log"
+    build_failures=$((build_failures + 1))
+  fi
+done
+# One job server for both builds: make shares its slots with the two sub-makes. Each
+# tree's tests start as soon as its build is done (the Windows ones once Wine is ready).
+{
+  echo "all: ${configured[*]}"
+  for p in "${configured[@]}"; do
+    printf '%s:\n\t+@cmake --build build/%s >%s 2>&1 || echo %s >>%s; touch %s\n' \
+      "$p" "$p" "$results/$p-build.log" "$p" "$results/build.failed" "$results/$p.built"
+  done
+} >"$results/build.mk"
+[ ${#configured[@]} -gt 0 ] && make -s -j"$jobs" -f "$results/build.mk" &
+make_pid=$!
+test_pids=()
+pending=("${configured[@]}")
+while [ ${#pending[@]} -gt 0 ]; do
+  left=()
+  for p in "${pending[@]}"; do
+    if [ ! -f "$results/$p.built" ] || { [ "$p" = windows ] && [ ! -f "$results/wine.ready" ]; }; then
+      left+=("$p")
+    elif grep -qx "$p" "$results/build.failed" 2>/dev/null; then
+      echo "== build $p failed after $(elapsed)"
+      grep -E 'error|Error' -A3 "$results/$p-build.log" | head -n 80
+      build_failures=$((build_failures + 1))
+    else
+      echo "== built $p after $(elapsed); testing it"
+      run_ctest "$p" &
+      test_pids+=($!)
+    fi
+  done
+  pending=(${left[@]+"${left[@]}"})
+  [ ${#pending[@]} -gt 0 ] && sleep 0.2
+done
+wait "$make_pid"
+for pid in ${test_pids[@]+"${test_pids[@]}"}; do wait "$pid"; done
+for p in debug-asan windows; do
+  [ -f "$results/$p-ctest.log" ] || continue
+  echo "-- $p: $(grep -E 'tests passed' "$results/$p-ctest.log")"
+  grep -E '^\s*[0-9]+/[0-9]+ Test +#' "$results/$p-ctest.log" | grep -vE ' Passed ' || true
+done
+echo "== tested after $(elapsed)"
 
 python3 tools/count_results.py "$results" "$build_failures"

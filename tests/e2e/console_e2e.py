@@ -8,6 +8,7 @@ import time
 import unittest
 
 import harness
+from harness import USAGE, lines
 
 EXAMPLE_REPORT = [
     "age distribution in example (by mtime):",
@@ -31,12 +32,29 @@ EXAMPLE_REPORT = [
 ]
 PASS_LINE = "selftest: PASS (buckets ok, oldest=old.bin 400 days)"
 UNKNOWN_LOGIC = "tarnscan: unknown logic command"
-
-
-def lines(data):
-    """Output bytes as text lines (Windows console output ends lines in CRLF)."""
-    text = data.decode("utf-8", "replace").replace("\r\n", "\n")
-    return text.split("\n")[:-1] if text else []
+SCAN_HELP = [
+    "tarnscan - files by age on a disk: what is old and big",
+    "Usage: tarnscan [PATH] [-n N] [--min-size SIZE]",
+    "  PATH        tree to scan (default .)",
+    "  -n N        oldest files to list (default 10)",
+    "  --min-size  only list files at least SIZE (e.g. 1M)",
+    "  --selftest  run built-in checks on a temp tree",
+    "Buckets files by mtime age and lists the oldest files, so stale",
+    "bulk (old ISOs, forgotten downloads) is easy to spot.",
+    "common console options:",
+    "  --help                 show this help and exit 0",
+    "  --version              print app name + version and exit 0",
+    "  --logging FILE.csv     not supported by this app: one-shot scan/report on a "
+    "user-supplied path; no time series",
+    "  --interval SECONDS     validated (default 5, must be > 0); no logging to sample",
+    "  --verbose / --quiet    common-option diagnostics",
+    "more options:",
+    "  --one-file-system  stay on PATH's file system (no other device or volume)",
+    "  --no-follow        follow no symbolic link; a link counts as nothing",
+    "  --by-dir           after the list, where the old data is, by subdirectory",
+    "  --json             the whole result as one JSON document instead",
+]
+USAGE_LINES = USAGE.split("\n")[:-1]
 
 
 class ConsoleDispatch(unittest.TestCase):
@@ -123,13 +141,11 @@ class ConsoleDispatch(unittest.TestCase):
                 self.check(args, rc, out=out, err=err)
 
     def test_help_of_the_scan_command(self):
-        def check(o):
-            self.assertEqual(len(o), 19, o)
-            self.assertEqual(o[0], "tarnscan - files by age on a disk: what is old and big")
-            self.assertEqual(o[14], "more options:")
-        for args in (["--logic", "run", "--help"], ["--logic", "run", "-h", "-x"]):
+        # The fourteen lines of the scan command's help, then the options added after them.
+        for args in (["--logic", "run", "--help"], ["--logic", "run", "-h", "-x"],
+                     ["--logic", "run", ".", "--help"]):
             with self.subTest(args=args):
-                self.check(args, 0, out=check, err=[])
+                self.check(args, 0, out=SCAN_HELP, err=[])
 
     def test_usage_errors_of_the_scan_command(self):
         gui = "tarnscan: error: console-only app: GUI option --theme is not supported"
@@ -155,22 +171,19 @@ class ConsoleDispatch(unittest.TestCase):
         self.assertEqual(e, ["tarnscan: console options: logging=off interval=2.5s verbosity=1"])
 
     def test_common_options_parser_ends_the_run(self):
-        def version(o):
-            self.assertTrue(any("1.0.0" in line for line in o), o)
-
-        def nonempty(o):
-            self.assertTrue(o, "help text expected on stdout")
-
+        # The parser answers before any scan: its version line, its usage text, or its
+        # error followed by the usage text, each on its stream, and nothing else.
         rows = [
-            (["--version"], 0, version),
-            ([self.tree, "--version"], 0, version),
-            (["--help"], 0, nonempty),
-            (["-h"], 0, nonempty),
-            (["--no-such-option"], 2, []),
+            (["--version"], 0, ["tarnscan 1.0.0"], []),
+            ([self.tree, "--version"], 0, ["tarnscan 1.0.0"], []),
+            (["--help"], 0, USAGE_LINES, []),
+            (["-h"], 0, USAGE_LINES, []),
+            ([self.tree, "-h"], 0, USAGE_LINES, []),
+            (["--no-such-option"], 2, [], ["error: unknown option --no-such-option"] + USAGE_LINES),
         ]
-        for args, rc, out in rows:
+        for args, rc, out, err in rows:
             with self.subTest(args=args):
-                self.check(args, rc, out=out)
+                self.check(args, rc, out=out, err=err)
 
 
 if __name__ == "__main__":

@@ -11,20 +11,23 @@ import threading
 import time
 import unittest
 
-import gui_e2e
 import harness
 import xserver
-from gui_e2e import SLOW, TITLE, pixel, read_png, wait_for
+from harness import SLOW, read_png, wait_for
 
 HEADER = "timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes"
-
-# The X display of the window suites (its own Xvfb when DISPLAY is not set).
-setUpModule = gui_e2e.setUpModule
-tearDownModule = gui_e2e.tearDownModule
+TITLE = "tarnscan - wrenkit"
 
 
 def env(display=None, **extra):
-    return harness.base_env(display=True, DISPLAY=display or gui_e2e.SERVER.display, **extra)
+    """A run's environment on `display`, by default this suite's own X server."""
+    return harness.base_env(display=display or xserver.shared().display, **extra)
+
+
+def start(args, environment, cwd):
+    return subprocess.Popen(harness.command(args), env=environment, cwd=cwd,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
 
 
 def window_id(display=None):
@@ -81,13 +84,13 @@ class Desktop(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertIn(b"screenshot written to", r.stderr)
                 img = read_png(shot)
-                self.assertEqual(img[0], 1280)
+                self.assertEqual(img.width, 1280)
                 if not harness.IS_WINDOWS:  # Windows keeps the caption on the screen
-                    self.assertEqual(img[1], 1024)
-                for x, y in ((5, 5), (1275, 300), (600, 149), (1000, img[1] - 5)):
-                    self.assertEqual(pixel(img, x, y), bg, (x, y))
+                    self.assertEqual(img.height, 1024)
+                for x, y in ((5, 5), (1275, 300), (600, 149), (1000, img.height - 5)):
+                    self.assertEqual(img.pixel(x, y), bg, (x, y))
                 if button:
-                    self.assertEqual(pixel(img, 30, 140), button)
+                    self.assertEqual(img.pixel(30, 140), button)
 
     def test_screenshot_written_is_reported_though_the_window_closes_meanwhile(self):
         # A standard error that takes nothing more holds the report line back until this
@@ -112,7 +115,7 @@ class Desktop(unittest.TestCase):
             self.assertTrue(wait_for(lambda: png_complete(shot), 60), "no screenshot")
             wid = wait_for(window_id, 30)
             self.assertTrue(wid, "no window")
-            if not xserver.send_wm_protocol(gui_e2e.SERVER.display, wid):
+            if not xserver.send_wm_protocol(xserver.shared().display, wid):
                 self.skipTest("the X server wants authorisation")
             wait_for(lambda: proc.poll() is not None, 3)
             reader = threading.Thread(
@@ -136,7 +139,7 @@ class Desktop(unittest.TestCase):
                 (["--geometry", "800x600"], "20, 20", "800 by 600"))
         for args, pos, size in rows:
             with self.subTest(args=args):
-                proc = harness.start(args, env=env(), cwd=self.dir)
+                proc = start(args, env(), self.dir)
                 try:
                     wid = wait_for(window_id, 30)
                     self.assertTrue(wid, "no window")
@@ -157,9 +160,7 @@ class Desktop(unittest.TestCase):
     @unittest.skipUnless(shutil.which("openbox"), "needs openbox")
     def test_window_manager_keeps_the_position_the_program_chose(self):
         # Without the program-specified position openbox centres the window.
-        server = xserver.XServer()
-        server.display = ""  # a server of its own: the window manager stays on it
-        with server:
+        with xserver.XServer() as server:  # of its own: the window manager stays on it
             wm = subprocess.Popen(["openbox"], env=env(server.display),
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
@@ -167,7 +168,7 @@ class Desktop(unittest.TestCase):
             try:
                 self.assertTrue(wait_for(lambda: "window id" in x_tool(
                     server.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30))
-                proc = harness.start([], env=env(server.display), cwd=self.dir)
+                proc = start([], env(server.display), self.dir)
                 wid = wait_for(lambda: window_id(server.display), 30)
                 self.assertTrue(wid, "no window")
                 info = dict(line.strip().split(":  ", 1)

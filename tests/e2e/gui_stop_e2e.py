@@ -5,69 +5,64 @@ no way to send SIGTERM to another process, so there a helper raises it in itself
 """
 import os
 import signal
-import subprocess
 import tempfile
 import unittest
 
-import gui_e2e
 import harness
-from gui_e2e import SLOW, display_env, wait_for
+import xserver
+from harness import SLOW, wait_for
 
-RAISER = os.environ.get("TARNSCAN_HELPER_raise_stop_win32", "")
-
-# The X display of the window suite (its own Xvfb when DISPLAY is not set).
-setUpModule = gui_e2e.setUpModule
-tearDownModule = gui_e2e.tearDownModule
-
-
-def rows(path):
-    """The event column of the log's rows after the header."""
-    if not os.path.exists(path):
-        return []
-    return [line.split(",")[2] for line in open(path).read().splitlines()[1:]]
+RAISER = harness.helper("raise_stop_win32")
 
 
 class Stop(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
-        self.env = display_env()
+        self.addCleanup(self.tmp.cleanup)
+        self.env = harness.base_env(display=xserver.shared().display)
 
-    def tearDown(self):
-        self.tmp.cleanup()
+    def start(self, args, **kw):
+        p = harness.Program(args, **kw)
+        self.addCleanup(p.stop)
+        return p
 
-    def finish(self, proc, log):
-        try:
-            out, err = proc.communicate(timeout=20 * SLOW)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            out, err = proc.communicate()
-            self.fail("no exit after the signal")
-        self.assertEqual(proc.returncode, 0, err)
-        events = rows(log)
+    def finish(self, p, log):
+        rc = p.wait_exit(20)
+        self.assertIsNotNone(rc, "no exit after the signal")
+        self.assertTrue(harness.ended_with(rc, 0), "status %r\n%s" % (rc, p.err()))
+        events = harness.log_events(log)
         self.assertEqual(events.count("shutdown"), 1, events)
         self.assertEqual(events[-1], "shutdown")
         self.assertIn("sample", events)
 
-    def test_signal_sent_to_the_window(self):
-        sigs = [signal.SIGINT] if harness.IS_WINDOWS else [signal.SIGINT, signal.SIGTERM]
-        for sig in sigs:
-            with self.subTest(signal=sig.name):
-                log = os.path.join(self.tmp.name, sig.name, "gui.csv")
-                proc = harness.start(["--logging", log, "--interval", "0.5"], env=self.env)
-                self.assertTrue(wait_for(lambda: len(rows(log)) >= 2, 30), "samples")
-                proc.send_signal(sig)
-                self.finish(proc, log)
+    def sent(self, sig):
+        """The window gets `sig` from this process once it has logged a sample."""
+        log = os.path.join(self.tmp.name, "sent", sig.name, "gui.csv")
+        p = self.start(["--logging", log, "--interval", "0.5"], env=self.env)
+        self.assertTrue(wait_for(lambda: len(harness.log_lines(log)) >= 2, 30), "samples")
+        p.send_signal(sig)
+        self.finish(p, log)
 
-    @unittest.skipUnless(harness.IS_WINDOWS and RAISER, "Windows: SIGTERM only by raise()")
-    def test_signal_raised_in_the_process(self):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=sig.name):
-                log = os.path.join(self.tmp.name, "raised", sig.name, "gui.csv")
-                env = dict(self.env, TARNSCAN_STOP_SIGNAL=str(int(sig)))
-                proc = subprocess.Popen(
-                    harness.RUNNER + [RAISER, "--logging", log, "--interval", "0.5"], env=env,
-                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                self.finish(proc, log)
+    def raised(self, sig):
+        """The helper window raises `sig` in itself after its first samples."""
+        self.assertTrue(RAISER, "TARNSCAN_HELPER_raise_stop_win32 is not set")
+        log = os.path.join(self.tmp.name, "raised", sig.name, "gui.csv")
+        env = dict(self.env, TARNSCAN_STOP_SIGNAL=str(int(sig)))
+        p = self.start(["--logging", log, "--interval", "0.5"], env=env, program=RAISER)
+        self.finish(p, log)
+
+    def test_sigint_ends_the_run(self):
+        with self.subTest(how="sent"):
+            self.sent(signal.SIGINT)
+        if harness.IS_WINDOWS:
+            with self.subTest(how="raised"):
+                self.raised(signal.SIGINT)
+
+    def test_sigterm_ends_the_run(self):
+        if harness.IS_WINDOWS:
+            self.raised(signal.SIGTERM)
+        else:
+            self.sent(signal.SIGTERM)
 
 
 if __name__ == "__main__":

@@ -1,69 +1,377 @@
 """Shared harness of the end-to-end suites: runs the real binary (natively, or under Wine
-for the Windows build, through TARNSCAN_RUNNER) and reports per-case counts.
+for the Windows build, through TARNSCAN_RUNNER), waits on conditions, reads back what the
+program wrote (PNG screenshots, CSV logs) and reports per-case counts.
 
 A suite is a unittest module that calls harness.main(). Counts go to stdout and, when
-TARNSCAN_RESULTS_DIR is set, to <dir>/<suite>.xml in the same form GoogleTest writes, so
-that the test command can add every suite's cases up.
+TARNSCAN_RESULTS_DIR is set, to <dir>/<suite>.xml in the form GoogleTest writes, skipped
+cases with their reasons included, so that the test command can add every suite up.
 """
+import binascii
 import os
 import shlex
+import struct
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
+import zlib
+from xml.sax.saxutils import quoteattr
 
 BIN = os.environ.get("TARNSCAN_BIN", "")
 RUNNER = shlex.split(os.environ.get("TARNSCAN_RUNNER", ""))
 SOURCE_DIR = os.environ.get("TARNSCAN_SOURCE_DIR", "")
 IS_WINDOWS = BIN.lower().endswith(".exe")
+# Wine starts programs and draws more slowly: every time limit is stretched by this.
+SLOW = 4 if IS_WINDOWS else 1
 
 
-def command(args):
-    """The argv that runs the binary under test with `args`."""
-    return RUNNER + [BIN] + list(args)
+def helper(name):
+    """The path of a helper program of the build (tests/helpers/<name>.cc), or ""."""
+    return os.environ.get("TARNSCAN_HELPER_" + name, "")
 
 
-def base_env(display=False, **extra):
-    """The environment for a run: no DISPLAY unless asked for, no theme variables."""
+def command(args, program=None):
+    """The argv that runs `program` (default: the binary under test) with `args`."""
+    return RUNNER + [program or BIN] + list(args)
+
+
+def base_env(display=None, **extra):
+    """The environment for a run: DISPLAY set to `display` (removed when None), no theme
+    or render variables, then `extra` (a value of None removes the variable)."""
     env = dict(os.environ)
-    for name in ("VANTLE_THEME", "VANTLE_RENDER_MODE", "VANTLE_ROUNDED", "VANTLE_NO_CACHE"):
+    for name in ("DISPLAY", "VANTLE_THEME", "VANTLE_RENDER_MODE", "VANTLE_ROUNDED",
+                 "VANTLE_NO_CACHE"):
         env.pop(name, None)
-    if not display:
-        env.pop("DISPLAY", None)
-    env.update({k: v for k, v in extra.items() if v is not None})
+    if display is not None:
+        env["DISPLAY"] = display
+    for key, value in extra.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
     return env
 
 
-def run(args, env=None, cwd=None, timeout=120, stdin=None):
-    """Runs the binary to its end; returns CompletedProcess with bytes stdout/stderr."""
-    return subprocess.run(command(args), env=env if env is not None else base_env(),
-                          cwd=cwd, timeout=timeout, stdin=stdin or subprocess.DEVNULL,
+def run(args, env=None, cwd=None, timeout=120, stdin=None, program=None):
+    """Runs the program to its end; returns CompletedProcess with bytes stdout/stderr."""
+    return subprocess.run(command(args, program), env=env if env is not None else base_env(),
+                          cwd=cwd, timeout=timeout * SLOW, stdin=stdin or subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
-def start(args, env=None, cwd=None):
-    """Starts the binary in the background (for window tests)."""
-    return subprocess.Popen(command(args), env=env if env is not None else base_env(),
-                            cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def wait_for(cond, limit, interval=0.02):
+    """Polls `cond` until it gives a true value or `limit` seconds (stretched by SLOW)
+    have passed; returns its last value."""
+    end = time.monotonic() + limit * SLOW
+    while True:
+        value = cond()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(interval)
+
+
+def ended_with(rc, status):
+    """True when the exit status `rc` of a program that ends itself from its companion
+    thread is `status`.
+
+    NOTE: under Wine such an exit sometimes loses its status: while the exiting thread
+    ends the process, the wineserver may kill the Unix process (status -9) before it
+    could exit with its own. The Windows status is then not known, only that the
+    program ended; the callers check what it wrote before (the log's last row, the
+    screenshot) for the rest."""
+    return rc == status or (IS_WINDOWS and rc == -9)
+
+
+class Program:
+    """A program running in the background whose output is read while it runs.
+
+    NOTE: the streams go to files, not pipes. Under Wine the first program of a session
+    starts Wine's desktop process, which inherits the descriptors and keeps a pipe open
+    after the program has ended, so a pipe would never report its end.
+    """
+
+    def __init__(self, args, env=None, cwd=None, program=None):
+        self._files = {k: tempfile.TemporaryFile() for k in ("out", "err")}
+        self.proc = subprocess.Popen(command(args, program),
+                                     env=env if env is not None else base_env(), cwd=cwd,
+                                     stdin=subprocess.DEVNULL, stdout=self._files["out"],
+                                     stderr=self._files["err"])
+
+    def _read(self, stream):
+        # NOTE: the program writes through the same open file, so its offset is shared:
+        # pread reads without moving it (a seek would make the next write overwrite).
+        fd = self._files[stream].fileno()
+        return os.pread(fd, os.fstat(fd).st_size, 0)
+
+    def out_bytes(self):
+        return self._read("out")
+
+    def err_bytes(self):
+        return self._read("err")
+
+    def out(self):
+        return text(self.out_bytes())
+
+    def err(self):
+        return text(self.err_bytes())
+
+    def wait_out(self, text, count=1, stream="out", limit=30):
+        """True once `text` has appeared `count` times on the stream ("out" or "err")."""
+        get = self.out if stream == "out" else self.err
+        return bool(wait_for(lambda: get().count(text) >= count, limit))
+
+    def poll(self):
+        return self.proc.poll()
+
+    def send_signal(self, sig):
+        self.proc.send_signal(sig)
+
+    def wait_exit(self, limit=20):
+        """The exit status, or None when the program is still running after `limit` s."""
+        try:
+            return self.proc.wait(timeout=limit * SLOW)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        """Ends the program (by its pid) if it still runs and releases its files."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        for f in self._files.values():
+            f.close()
+
+
+# ---- Texts of the program that several suites check ---------------------------------
+
+# The common options' usage text, as --help prints it and as it follows a refused option.
+USAGE = (
+    "usage: tarnscan [common options] [app options]\n"
+    "app options: --logic --min-size --selftest (common options come first; --logic ... is"
+    " verbatim)\n"
+    "common options:\n"
+    "  --help                 show this help and exit 0 (no GUI)\n"
+    "  --version              print app name + version and exit 0\n"
+    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
+    "  --theme=<name>         same; VANTLE_THEME env fallback, CLI wins\n"
+    "  --geometry WxH         window size, 200x150..7680x4320\n"
+    "  --fullscreen           fullscreen window\n"
+    "  --screenshot FILE.png  capture own window after settle, then exit\n"
+    "  --verbose / --quiet    log verbosity\n"
+    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
+    "                         VANTLE_RENDER_MODE env fallback)\n"
+    "  --prerender            retained + warm caches on first frame\n"
+    "  --logging FILE.csv     CSV log (append; header"
+    " timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes)\n"
+    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
+)
+
+
+def text(data):
+    """Output bytes as text; the Windows build's text-mode streams end lines in CR LF."""
+    return data.decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def lines(data):
+    """Output bytes as a list of text lines without their ends."""
+    t = text(data)
+    return t.split("\n")[:-1] if t else []
+
+
+# ---- PNG files ----------------------------------------------------------------------
+
+class Png:
+    """A decoded 8-bit RGB PNG: its size, its rows of RGB bytes and its chunk kinds."""
+
+    def __init__(self, width, height, rows, chunks):
+        self.width, self.height, self.rows, self.chunks = width, height, rows, chunks
+
+    def size(self):
+        return self.width, self.height
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return tuple(row[3 * x:3 * x + 3])
+
+    def pixels(self):
+        return b"".join(self.rows)
+
+
+def read_png(path):
+    """Decodes the PNG file at `path` with the standard library alone, checking what the
+    frame's writer promises: signature, every chunk CRC, 8-bit RGB without interlace,
+    the zlib stream (and so its Adler-32), the data size and filter 0 on every row.
+    Raises ValueError with the reason when any of it does not hold."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("bad signature")
+    pos, chunks, header, idat = 8, [], None, b""
+    while pos < len(data):
+        if pos + 12 > len(data):
+            raise ValueError("truncated chunk at %d" % pos)
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        if binascii.crc32(kind + body) != crc:
+            raise ValueError("bad CRC in %r" % kind)
+        chunks.append(kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    if header is None:
+        raise ValueError("no IHDR")
+    width, height, depth, colour, comp, filt, inter = header
+    if (depth, colour, comp, filt, inter) != (8, 2, 0, 0, 0):
+        raise ValueError("IHDR fields %r" % (header[2:],))
+    raw = zlib.decompress(idat)
+    stride = 1 + 3 * width
+    if len(raw) != stride * height:
+        raise ValueError("raw size %d, want %d" % (len(raw), stride * height))
+    if any(raw[y * stride] != 0 for y in range(height)):
+        raise ValueError("a filter byte is not 0")
+    rows = [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+    return Png(width, height, rows, chunks)
+
+
+def near(a, b, tolerance):
+    """True when every channel of the colours `a` and `b` differs by at most `tolerance`."""
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+# ---- CSV event log --------------------------------------------------------------------
+
+def log_lines(path):
+    """The lines of the CSV log at `path` without their line ends ([] when it is absent)."""
+    if not os.path.exists(path):
+        return []
+    with open(path, newline="") as f:
+        return [line.rstrip("\r\n") for line in f]
+
+
+def log_events(path):
+    """The event column (the third) of every row after the header."""
+    return [line.split(",")[2] for line in log_lines(path)[1:]]
+
+
+# ---- Running a suite ------------------------------------------------------------------
+
+class _Result(unittest.TextTestResult):
+    """Keeps every case's outcome, in order, for the XML report."""
+
+    def __init__(self, *args, **kw):
+        super().__init__(*args, **kw)
+        self.outcomes = []
+        self._started = 0.0
+
+    def startTest(self, test):
+        self._started = time.monotonic()
+        super().startTest(test)
+
+    def _note(self, test, kind, text=""):
+        self.outcomes.append((test, kind, text, time.monotonic() - self._started))
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self._note(test, "passed")
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._note(test, "failed", self.failures[-1][1])
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._note(test, "failed", self.errors[-1][1])
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        self._note(test, "skipped", reason)
+
+    def addUnexpectedSuccess(self, test):
+        super().addUnexpectedSuccess(test)
+        self._note(test, "failed", "unexpected success")
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            text = (self.failures or self.errors)[-1][1]
+            self._note(subtest, "failed", text)
+
+
+def _write_xml(path, name, outcomes):
+    failed = sum(1 for o in outcomes if o[1] == "failed")
+    skipped = sum(1 for o in outcomes if o[1] == "skipped")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        f.write('<testsuites tests="%d" failures="%d" disabled="0" errors="0" skipped="%d" '
+                'name=%s>\n' % (len(outcomes), failed, skipped, quoteattr(name)))
+        f.write('  <testsuite name=%s tests="%d" failures="%d" skipped="%d">\n'
+                % (quoteattr(name), len(outcomes), failed, skipped))
+        for test, kind, text, seconds in outcomes:
+            case, detail = getattr(test, "test_case", test), ""
+            if case is not test:  # a subTest: its parameters follow the case's name
+                detail = " " + test._subDescription()
+            parts = case.id().split(".")
+            f.write('    <testcase name=%s classname=%s time="%.3f"'
+                    % (quoteattr(parts[-1] + detail), quoteattr(".".join(parts[1:-1])), seconds))
+            if kind == "passed":
+                f.write("/>\n")
+                continue
+            tag = "skipped" if kind == "skipped" else "failure"
+            f.write('>\n      <%s message=%s/>\n    </testcase>\n'
+                    % (tag, quoteattr(text.strip().splitlines()[-1] if text.strip() else "")))
+        f.write("  </testsuite>\n</testsuites>\n")
+
+
+def _classes(module):
+    """The TestCase classes of a suite module, in the order the loader runs them."""
+    suite = unittest.defaultTestLoader.loadTestsFromModule(module)
+    names = []
+    for test in _cases(suite):
+        cls = type(test)
+        if cls.__name__ not in [n for n, _ in names]:
+            names.append((cls.__name__, cls))
+    return names
+
+
+def _cases(suite):
+    for item in suite:
+        if isinstance(item, unittest.TestSuite):
+            yield from _cases(item)
+        else:
+            yield item
 
 
 def main():
+    """Runs the suite, or the cases and classes named on the command line. With --list
+    it only prints its classes, one a line, each followed by "keyboard" when the class
+    sets TYPES = True (it types into a window and needs the keyboard to itself)."""
+    module = sys.modules["__main__"]
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    if sys.argv[1:] == ["--list"]:
+        for cls_name, cls in _classes(module):
+            print(cls_name + (" keyboard" if getattr(cls, "TYPES", False) else ""))
+        return
     if not BIN:
         print("TARNSCAN_BIN is not set (run the suite through ctest)", file=sys.stderr)
         sys.exit(2)
-    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    skipped = len(result.skipped)
-    total = result.testsRun
-    passed = total - failed - skipped
+    loader = unittest.defaultTestLoader
+    if len(sys.argv) > 1:  # names of cases or classes, as unittest writes them
+        suite = loader.loadTestsFromNames(sys.argv[1:], module)
+        name += "." + "+".join(sys.argv[1:])  # the report of this part of the suite
+    else:
+        suite = loader.loadTestsFromModule(module)
+    result = unittest.TextTestRunner(verbosity=2, resultclass=_Result).run(suite)
+    outcomes = result.outcomes  # a failed module or class set-up is one failed case
+    failed = sum(1 for o in outcomes if o[1] == "failed")
+    skipped = sum(1 for o in outcomes if o[1] == "skipped")
     out_dir = os.environ.get("TARNSCAN_RESULTS_DIR")
     if out_dir:
         os.makedirs(out_dir, exist_ok=True)
-        with open(os.path.join(out_dir, name + ".xml"), "w") as f:
-            f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-            f.write('<testsuites tests="%d" failures="%d" disabled="0" errors="0" '
-                    'skipped="%d" name="%s"></testsuites>\n' % (total, failed, skipped, name))
-    print("%s: %d passed, %d failed" % (name, passed, failed))
+        _write_xml(os.path.join(out_dir, name + ".xml"), name, outcomes)
+    print("%s: %d passed, %d failed, %d skipped"
+          % (name, len(outcomes) - failed - skipped, failed, skipped))
     sys.exit(1 if failed else 0)

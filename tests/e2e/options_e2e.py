@@ -2,41 +2,12 @@
 a refused option exits 2 with "error: ..." and the usage text on stderr, and the theme
 list goes to stdout for a bare --theme and to stderr for an unknown theme.
 """
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-
-USAGE = (
-    "usage: tarnscan [common options] [app options]\n"
-    "app options: --logic --min-size --selftest (common options come first; --logic ... is"
-    " verbatim)\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; VANTLE_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         VANTLE_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging FILE.csv     CSV log (append; header"
-    " timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
-)
+import harness
+from harness import USAGE, text
 
 LIST_HEAD = "Available themes (--theme <name> or VANTLE_THEME=<name>):\n"
-
-
-def text(data):
-    """Decoded output; the Windows build's text-mode streams end lines in CR LF."""
-    s = data.decode("utf-8")
-    return s.replace("\r\n", "\n") if harness.IS_WINDOWS else s
 
 
 class CommonOptions(unittest.TestCase):

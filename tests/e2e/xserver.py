@@ -1,30 +1,43 @@
-"""The X display of the window suites: the one named by DISPLAY when it is set, else a
-private Xvfb started on a free display number (chosen by the server through -displayfd)
-and stopped again by its process id.
+"""A private X display for every suite that needs one: an Xvfb started on a free display
+number (the server chooses it and reports it through -displayfd) and stopped again by its
+process id. Suites use XServer; test programs are run on one by this file as a command:
+
+    python3 xserver.py PROGRAM [ARGS...]   (exit status: the program's)
 """
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
+import sys
+
+
+def _die_with_parent():
+    """Runs in the server's process before exec: the kernel ends it when the process that
+    started it is gone, also when that one was killed (a test run past its time limit)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 class XServer:
-    """Use as a context manager; `display` is the name to put into DISPLAY."""
+    """Use as a context manager, or start() and stop(); `display` is the name to put into
+    DISPLAY. The server never resets (-noreset), so one client leaving cannot refuse the
+    next one's connection."""
 
     def __init__(self, size="1280x1024x24"):
         self.size = size
         self.proc = None
-        self.display = os.environ.get("DISPLAY") or ""
+        self.display = ""
 
-    def __enter__(self):
-        if self.display:
-            return self
+    def start(self):
         if not shutil.which("Xvfb"):
-            raise RuntimeError("DISPLAY is not set and Xvfb is not installed")
+            raise RuntimeError("Xvfb is not installed (tools/setup.sh test installs it)")
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         os.close(write_fd)
         number = b""
         with os.fdopen(read_fd, "rb") as f:
@@ -45,9 +58,47 @@ class XServer:
             self.proc.wait()
             self.proc = None
 
+    def __enter__(self):
+        return self.start()
+
     def __exit__(self, *exc):
         self.stop()
         return False
+
+
+_shared = None
+
+
+def shared():
+    """The one private server of this process, started on first use and stopped when
+    the process exits."""
+    global _shared
+    if _shared is None:
+        import atexit
+        _shared = XServer().start()
+        atexit.register(_shared.stop)
+    return _shared
+
+
+def private(case):
+    """A server of its own for a unittest case (stopped when the case ends): for windows
+    that run side by side and must not cover each other."""
+    server = XServer().start()
+    case.addCleanup(server.stop)
+    return server
+
+
+def xdotool(*args, timeout=30):
+    """Runs xdotool on the shared server; returns what it printed."""
+    env = dict(os.environ, DISPLAY=shared().display)
+    out = subprocess.run(["xdotool"] + [str(a) for a in args], env=env, timeout=timeout,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return out.stdout.decode()
+
+
+def window_ids(title):
+    """The ids of the visible windows named exactly `title` on the shared server."""
+    return xdotool("search", "--onlyvisible", "--name", "^%s$" % title).split()
 
 
 def _socket_path(display):
@@ -97,3 +148,18 @@ def send_wm_protocol(display, window, atom_name="WM_DELETE_WINDOW"):
         sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: waits for the server
         _read(sock, 32)
         return True
+
+
+def run_on_own_display(argv):
+    """Runs argv with DISPLAY naming a private server; returns its exit status."""
+    with XServer() as server:
+        env = dict(os.environ, DISPLAY=server.display)
+        rc = subprocess.call(argv, env=env)
+    return rc if rc >= 0 else 128 - rc
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print("usage: xserver.py PROGRAM [ARGS...]", file=sys.stderr)
+        sys.exit(2)
+    sys.exit(run_on_own_display(sys.argv[1:]))

@@ -1,12 +1,14 @@
-"""Independent check of a PNG file written by the frame: decodes it with the standard
-library's zlib and binascii and compares every pixel with a raw RGB file.
+"""Independent check of a PNG file written by the frame: decodes it with the e2e harness's
+reader (the standard library's zlib and binascii only), checks the writer's chunk layout
+and compares every pixel with a raw RGB file.
 
 usage: png_decode.py FILE.png PIXELS.rgb   (exit 0 on a match, 1 with the reason otherwise)
 """
-import binascii
-import struct
+import os
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
 
 
 def fail(why):
@@ -15,36 +17,20 @@ def fail(why):
 
 
 def main():
-    png = open(sys.argv[1], "rb").read()
-    want = open(sys.argv[2], "rb").read()
-    if png[:8] != b"\x89PNG\r\n\x1a\n":
-        fail("bad signature")
-    pos, chunks = 8, []
-    while pos < len(png):
-        (length,) = struct.unpack(">I", png[pos:pos + 4])
-        kind = png[pos + 4:pos + 8]
-        data = png[pos + 8:pos + 8 + length]
-        (crc,) = struct.unpack(">I", png[pos + 8 + length:pos + 12 + length])
-        if binascii.crc32(kind + data) != crc:
-            fail("bad CRC in %r" % kind)
-        chunks.append((kind, data))
-        pos += 12 + length
-    if [k for k, _ in chunks] != [b"IHDR", b"IDAT", b"IEND"]:
-        fail("chunks %r" % [k for k, _ in chunks])
-    width, height, depth, colour, comp, filt, inter = struct.unpack(">IIBBBBB", chunks[0][1])
-    if (depth, colour, comp, filt, inter) != (8, 2, 0, 0, 0):
-        fail("IHDR fields")
-    raw = zlib.decompress(chunks[1][1])  # also checks the Adler-32
-    row = 1 + 3 * width
-    if len(raw) != row * height:
-        fail("raw size %d, want %d" % (len(raw), row * height))
-    if any(raw[y * row] != 0 for y in range(height)):
-        fail("a filter byte is not 0")
-    pixels = b"".join(raw[y * row + 1:(y + 1) * row] for y in range(height))
+    try:
+        png = harness.read_png(sys.argv[1])
+    except ValueError as e:
+        fail(str(e))
+    with open(sys.argv[2], "rb") as f:
+        want = f.read()
+    if png.chunks != [b"IHDR", b"IDAT", b"IEND"]:
+        fail("chunks %r" % png.chunks)
+    pixels = png.pixels()
     if pixels != want:
-        first = next(i for i in range(min(len(pixels), len(want))) if pixels[i] != want[i])
+        first = next((i for i in range(min(len(pixels), len(want))) if pixels[i] != want[i]),
+                     min(len(pixels), len(want)))
         fail("pixel bytes differ from offset %d" % first)
-    print("png_decode: %dx%d ok" % (width, height))
+    print("png_decode: %dx%d ok" % png.size())
 
 
 if __name__ == "__main__":

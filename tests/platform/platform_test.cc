@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -11,14 +13,33 @@
 
 namespace {
 
-TEST(Platform, TickCounterAdvancesInMilliseconds) {
-  const std::uint32_t a = platform_tick_ms();
-  std::uint32_t b = a;
-  for (int i = 0; i < 50000000 && b == a; ++i) b = platform_tick_ms();
-  EXPECT_NE(a, b);
-  EXPECT_LT(static_cast<std::uint32_t>(b - a), 10000u);  // wraps like the 32-bit count
+// The count against the standard library's steady clock over a 300 ms sleep. Each read
+// of the count is bracketed by clock reads, so the count's interval lies between the
+// inner and the outer clock interval (give or take one tick of the count's granularity,
+// about 16 ms on Windows) however the machine is loaded. A count in another unit, or one
+// that stands still, lands outside.
+TEST(Platform, TickCounterCountsMilliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  const Clock::time_point outer_start = Clock::now();
+  const std::uint32_t first = platform_tick_ms();
+  const Clock::time_point inner_start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Clock::time_point inner_end = Clock::now();
+  const std::uint32_t last = platform_tick_ms();
+  const Clock::time_point outer_end = Clock::now();
+  // Unsigned difference: the count wraps like the 32-bit Win32 tick count.
+  const long long counted = static_cast<std::uint32_t>(last - first);
+  constexpr long long kGranularity = 20;
+  EXPECT_GE(counted, ms(inner_end - inner_start) - kGranularity);
+  EXPECT_LE(counted, ms(outer_end - outer_start) + kGranularity);
+  EXPECT_GE(counted, 300 - kGranularity);
 }
 
+// Two reads give the same number, and it is this process's: the platform-specific
+// tests compare it with the system's own answer.
 TEST(Platform, ProcessIdIsStable) {
   EXPECT_NE(platform_pid(), 0u);
   EXPECT_EQ(platform_pid(), platform_pid());

@@ -1,5 +1,7 @@
-// Cards on a real X server: blending over the drawable, clipping to it, the opaque
-// fallback, and repairing exposures from the retained copy in the three render modes.
+// Cards on a real X server: blending over the drawable, clipping to it, and repairing
+// exposures from the retained copy in the three render modes. (The opaque fallback for
+// a drawable that cannot be read back is card_xlib_xtest.cc: only an X server refuses
+// reads.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,22 +18,8 @@ constexpr Srgb kTop{220, 200, 40};
 constexpr Srgb kBottom{40, 60, 200};
 constexpr Srgb kBorder{250, 20, 20};
 
-// The CardSpec draw_card builds for a w x h card with shadow scale 1 and the design defaults.
 xf::CardSpec spec_for(int w, int h, int radius) {
-  const xf::Design& design = xf::design_ref();
-  xf::CardSpec s;
-  s.w = w;
-  s.h = h;
-  s.radius = radius;
-  s.border_width = design.card_border_width;
-  s.shadow_offset = design.shadow_offset;
-  s.shadow_blur = design.shadow_blur;
-  s.shadow_alpha = design.shadow_alpha;
-  s.top = kTop;
-  s.bottom = kBottom;
-  s.border = kBorder;
-  s.bg = design.bg;
-  return s;
+  return card_spec_as_drawn(w, h, radius, kTop, kBottom, kBorder, xf::design_ref().bg);
 }
 
 unsigned long blend(std::uint32_t card, unsigned long under) {
@@ -106,16 +94,6 @@ TEST_F(CardX, ClipsToTheDrawable) {
       EXPECT_EQ(pixel(pm, 11, 11), kBackground);
     }
   }
-}
-
-TEST_F(CardX, UnreadableWindowGetsTheOpaqueCard) {
-  // An unmapped window has no contents to read back; the read fails softly.
-  Window w = XCreateSimpleWindow(display_, VNXRootWindow(display_, screen_), 0, 0, 100, 60, 0, 0,
-                                 kBackground);
-  EXPECT_TRUE(
-      xf::draw_card(display_, w, gc_, 10, 10, 60, 40, 6, kTop, kBottom, kBorder, 1.0, &kTop));
-  XSync(display_, False);
-  XDestroyWindow(display_, w);
 }
 
 // A card whose read-back fails (a window partly off screen: the X server refuses to read

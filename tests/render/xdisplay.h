@@ -10,7 +10,28 @@
 #include <X11/Xutil.h>
 
 #include "frame/theme.h"
+#include "render/card.h"
 #include "xlib/vnx.h"
+
+// The CardSpec xf::draw_card builds for a w x h card with shadow scale 1 and the design's
+// border and shadow.
+inline xf::CardSpec card_spec_as_drawn(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border,
+                                       Srgb bg) {
+  const xf::Design& design = xf::design_ref();
+  xf::CardSpec s;
+  s.w = w;
+  s.h = h;
+  s.radius = radius;
+  s.border_width = design.card_border_width;
+  s.shadow_offset = design.shadow_offset;
+  s.shadow_blur = design.shadow_blur;
+  s.shadow_alpha = design.shadow_alpha;
+  s.top = top;
+  s.bottom = bottom;
+  s.border = border;
+  s.bg = bg;
+  return s;
+}
 
 class RenderX : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // Keysyms and key text: the virtual-key translation, the text a key types under a given
 // keyboard state (US layout), the per-serial records read back by XLookupString and
-// XLookupKeysym, their bound, and the keysym name conversions.
+// XLookupKeysym, their bound, and what the name conversions answer beyond Xlib
+// (tests/xlib/ holds the names both sides share).
 #include "platform/win32.h"
 
 #include <X11/keysym.h>
@@ -212,31 +213,6 @@ TEST(KeyLookup, BoundKeepsQueuedAndRecentlyTakenRecords) {
   XCloseDisplay(display);
 }
 
-TEST(KeysymNames, KeysymToString) {
-  const struct {
-    KeySym keysym;
-    const char* name;  // null: no name
-  } kRows[] = {
-      {0x41, "A"},        {0x20, " "},           {0x7e, "~"},         {0x1f, nullptr},
-      {0x7f, nullptr},    {0xff08, "BackSpace"}, {0xff09, "Tab"},     {0xff0d, "Return"},
-      {0xff1b, "Escape"}, {0xff50, "Home"},      {0xff51, "Left"},    {0xff52, "Up"},
-      {0xff53, "Right"},  {0xff54, "Down"},      {0xff55, "Page_Up"}, {0xff56, "Page_Down"},
-      {0xff57, "End"},    {0xff63, "Insert"},    {0xffff, "Delete"},  {0xffbe, "F1"},
-      {0xffc7, "F10"},    {0xffe0, "F35"},       {0xffe1, nullptr},   {0xffbd, nullptr},
-      {0xff8d, nullptr},  {0xfe20, nullptr},     {0, nullptr},
-  };
-  for (const auto& row : kRows) {
-    SCOPED_TRACE(testing::Message() << "keysym 0x" << std::hex << row.keysym);
-    const char* name = XKeysymToString(row.keysym);
-    if (!row.name) {
-      EXPECT_EQ(nullptr, name);
-    } else {
-      ASSERT_NE(nullptr, name);
-      EXPECT_STREQ(row.name, name);
-    }
-  }
-}
-
 TEST(KeysymNames, KeysymToStringBufferIsPerThreadAndReused) {
   const char* first = XKeysymToString(XK_A);
   ASSERT_NE(nullptr, first);
@@ -248,22 +224,7 @@ TEST(KeysymNames, KeysymToStringBufferIsPerThreadAndReused) {
   EXPECT_STREQ("Escape", first);  // the next call on this thread overwrites it
 }
 
-TEST(KeysymNames, StringToKeysym) {
-  const struct {
-    const char* name;
-    KeySym keysym;
-  } kRows[] = {
-      {"space", 0x20},       {"a", 0x61},         {"A", 0x41},           {" ", 0x20},
-      {"\xe9", 0xe9},        {"F1", NoSymbol},    {"return", NoSymbol},  {"Return", 0xff0d},
-      {"BackSpace", 0xff08}, {"Tab", 0xff09},     {"Escape", 0xff1b},    {"Delete", 0xffff},
-      {"Home", 0xff50},      {"Left", 0xff51},    {"Up", 0xff52},        {"Right", 0xff53},
-      {"Down", 0xff54},      {"Page_Up", 0xff55}, {"Page_Down", 0xff56}, {"End", 0xff57},
-      {"Insert", 0xff63},    {"Space", NoSymbol}, {"Tab ", NoSymbol},    {"", NoSymbol},
-  };
-  for (const auto& row : kRows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.keysym, XStringToKeysym(row.name));
-  }
+TEST(KeysymNames, NullNameIsNoSymbol) {
   EXPECT_EQ(NoSymbol, XStringToKeysym(nullptr));
 }
 

@@ -1,6 +1,7 @@
-// Fonts and text of the Xlib subset: what XLoadQueryFont reads out of font names (face,
-// pixel height, weight, slant, as the created Win32 font records them), the metrics it
-// reports, XTextWidth's rules, and where XDrawString and XDrawImageString paint.
+// Fonts of the Win32 layer (tests/xlib/ holds the text cases that hold on both sides):
+// what XLoadQueryFont reads out of any name (face, pixel height, weight, slant, as the
+// created Win32 font records them), the metrics of both faces, font ids, and
+// XTextWidth's answers for null arguments and structures it did not make.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,7 @@ TEST_F(DisplayTest, TextWidthRules) {
       {"caller-built structure", &custom, "abcd", 4, 28},
       {"caller-built, bytes counted", &custom, "\xc3\xa9", 2, 14},
   };
+  EXPECT_EQ(XDrawString(display_, 1, nullptr, 0, 10, nullptr, 1), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(XTextWidth(c.font, c.text, c.count), c.width);
@@ -118,34 +120,4 @@ TEST_F(DisplayTest, TextWidthRules) {
   EXPECT_EQ(XTextWidth(fixed, "M\0MM", 4), m);     // a NUL byte ends the text
   EXPECT_EQ(XTextWidth(fixed, "\xc3\xa9", 2), m);  // UTF-8: one character
   EXPECT_GT(XTextWidth(sans, "WWW", 3), XTextWidth(sans, "iii", 3));
-}
-
-TEST_F(CanvasTest, DrawStringPaintsAboveItsBaselineWithoutBackground) {
-  XFontStruct* font = XLoadQueryFont(display_, "-misc-fixed-medium-r-normal--20-*");
-  ASSERT_NE(font, nullptr);
-  XSetFont(display_, gc_, font->fid);
-  XSetBackground(display_, gc_, 0xff0000);
-  const int x = 4, baseline = 30;
-  int width = XTextWidth(font, "HH", 2);
-  for (auto draw : {XDrawString, XDrawImageString}) {
-    clear();
-    EXPECT_EQ(draw(display_, canvas_, gc_, x, baseline, "HH", 2), 1);
-    int above = 0, outside = 0;
-    for (int py = 0; py < kSize; py++)
-      for (int px = 0; px < kSize; px++) {
-        uint32_t p = at(px, py);
-        EXPECT_NE(p, 0xff0000u) << px << "," << py;  // no background box
-        if (p == kWhite) continue;
-        bool in_box = px >= x - 1 && px <= x + width && py >= baseline - font->ascent &&
-                      py <= baseline + font->descent;
-        outside += !in_box;
-        above += py < baseline && py >= baseline - font->ascent;
-      }
-    EXPECT_GT(above, 10);
-    EXPECT_EQ(outside, 0);
-    EXPECT_EQ(at(x + width / 4, baseline - font->ascent / 2 + 1) != kWhite ||
-                  at(x + 1, baseline - 2) != kWhite,
-              true);
-  }
-  EXPECT_EQ(XDrawString(display_, canvas_, gc_, 0, 10, nullptr, 1), 0);
 }

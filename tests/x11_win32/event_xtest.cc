@@ -1,6 +1,7 @@
 // Events from real Win32 messages posted to a layer window: buttons with capture and
 // state, double clicks, the wheel rule, motion, close requests and WM_QUIT, resizing,
-// painting, serials, and the queue calls (peek, check by type and by mask).
+// painting, serials one apart, and the check calls' type-to-mask table (tests/xlib/
+// holds the queue cases that hold on both sides).
 #include <string>
 
 #include "tests/x11_win32/window_fixture.h"
@@ -245,19 +246,6 @@ TEST_F(WindowTest, SerialsIncreaseByOneAcrossKinds) {
   EXPECT_EQ(events[0].xany.send_event, False);
 }
 
-TEST_F(WindowTest, PeekLeavesTheEventForNext) {
-  post(WM_MOUSEMOVE, 0, MAKELPARAM(1, 2));
-  post(WM_LBUTTONDOWN, 0, 0);
-  XEvent peeked, next;
-  XPeekEvent(display_, &peeked);
-  EXPECT_EQ(XPending(display_), 2);
-  XNextEvent(display_, &next);
-  EXPECT_EQ(peeked.type, MotionNotify);
-  EXPECT_EQ(next.type, MotionNotify);
-  EXPECT_EQ(next.xany.serial, peeked.xany.serial);
-  EXPECT_EQ(XPending(display_), 1);
-}
-
 TEST_F(WindowTest, CheckCallsTakeTheOldestMatchAndKeepTheOrder) {
   const struct {
     bool by_mask;
@@ -288,19 +276,6 @@ TEST_F(WindowTest, CheckCallsTakeTheOldestMatchAndKeepTheOrder) {
   EXPECT_FALSE(XCheckMaskEvent(display_, ~0L, &ev));  // no mask matches a ClientMessage
   EXPECT_TRUE(XCheckTypedEvent(display_, ClientMessage, &ev));
   EXPECT_FALSE(XCheckTypedEvent(display_, ClientMessage, &ev));  // empty: at once
-}
-
-TEST_F(WindowTest, WindowEventWaitsForItsWindowAndMask) {
-  queue_type(Expose, 99);
-  queue_type(ButtonPress, window_);
-  queue_type(Expose, window_);
-  XEvent ev = {};
-  XWindowEvent(display_, window_, ExposureMask, &ev);
-  EXPECT_EQ(ev.type, Expose);
-  EXPECT_EQ(ev.xany.window, window_);
-  std::vector<XEvent> left = drain();
-  ASSERT_EQ(types_of(left), "12 4 ");
-  EXPECT_EQ(left[0].xany.window, 99u);
 }
 
 }  // namespace

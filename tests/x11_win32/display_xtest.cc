@@ -1,6 +1,8 @@
-// Display, drawable table, windows and atoms of the Xlib subset: XID numbering and its
-// restart after XCloseDisplay, the screen functions, window state and geometry, backing
-// store resizing, and what every call answers for an identifier that names nothing.
+// Display, drawable table, windows and atoms of the Win32 layer, where it promises more
+// than Xlib does (tests/xlib/ holds the cases that hold on both sides): XID numbering and
+// its restart after XCloseDisplay, the screen functions' Win32 sources, atom numbers,
+// what a hidden or destroyed window keeps, the Win32 window behind a layer window, and
+// the GC table.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,22 +60,15 @@ TEST_F(DisplayTest, CloseReleasesAndReopenRestartsNumbering) {
   XFree(text);
 }
 
-TEST_F(DisplayTest, ScreenFunctions) {
-  EXPECT_EQ(VNXDefaultScreen(display_), 0);
-  EXPECT_EQ(VNXBlackPixel(display_, 0), 0u);
-  EXPECT_EQ(VNXWhitePixel(display_, 0), 0xffffffu);
-  EXPECT_EQ(VNXDefaultDepth(display_, 0), 32);
+TEST_F(DisplayTest, ScreenFunctionsComeFromTheDisplayRecordAndWin32) {
   EXPECT_EQ(VNXDefaultColormap(display_, 0), 1u);
   EXPECT_EQ(VNXDisplayWidth(display_, 0), GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(VNXDisplayHeight(display_, 0), GetSystemMetrics(SM_CYSCREEN));
   Visual* v = VNXDefaultVisual(display_, 0);
   EXPECT_EQ(static_cast<void*>(v), static_cast<void*>(display_));
   EXPECT_EQ(v->visualid, 0x21u);
-  EXPECT_EQ(v->c_class, TrueColor);
-  EXPECT_EQ(v->red_mask, 0xff0000u);
-  EXPECT_EQ(v->blue_mask, 0xffu);
-  EXPECT_EQ(v->map_entries, 256);
   EXPECT_EQ(drawable_find(1)->width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(VNXDefaultGC(nullptr, 0), nullptr);
 }
 
 TEST_F(DisplayTest, RequestsExtensionsAndLock) {
@@ -98,7 +93,7 @@ TEST_F(DisplayTest, RequestsExtensionsAndLock) {
   EXPECT_EQ(XUnlockDisplay(display_), 0);
 }
 
-TEST_F(DisplayTest, AtomsNumberFromHundredAndNameCopies) {
+TEST_F(DisplayTest, AtomsNumberFromHundred) {
   Atom first = XInternAtom(display_, fresh_name("a").c_str(), False);
   EXPECT_EQ(g_atom_names.begin()->first, 100u);  // the process's first atom
   std::string unknown = fresh_name("unknown");
@@ -108,62 +103,40 @@ TEST_F(DisplayTest, AtomsNumberFromHundredAndNameCopies) {
   EXPECT_EQ(XInternAtom(display_, second.c_str(), False), first + 1);
   EXPECT_EQ(XInternAtom(display_, second.c_str(), True), first + 1);
 
-  char* a = XGetAtomName(display_, first + 1);
-  char* b = XGetAtomName(display_, first + 1);
-  ASSERT_NE(a, nullptr);
-  EXPECT_NE(a, b);
-  EXPECT_STREQ(a, second.c_str());
-  a[0] = 'X';
-  EXPECT_STREQ(b, second.c_str());
-  EXPECT_EQ(XFree(a), 1);
-  XFree(b);
-  EXPECT_EQ(XGetAtomName(display_, first + 2), nullptr);
+  EXPECT_EQ(XGetAtomName(display_, first + 2), nullptr);  // not handed out yet
   EXPECT_EQ(XGetAtomName(display_, 99), nullptr);
 }
 
-TEST_F(DisplayTest, WindowStartsHiddenFilledAndMapStateFollows) {
+TEST_F(DisplayTest, HiddenWindowHasAFilledStoreAndAWin32Window) {
   // NOTE: wider than the ~104 px Windows keeps as a captioned window's least client width.
   Window w = XCreateSimpleWindow(display_, 1, 30, 40, 128, 48, 1, 0, 0x336699);
   ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
-  EXPECT_EQ(x11_test_pixel(w, 0, 0), 0x336699u);
+  EXPECT_EQ(x11_test_pixel(w, 0, 0), 0x336699u);  // readable before it is ever shown
   EXPECT_EQ(x11_test_pixel(w, 127, 47), 0x336699u);
-  EXPECT_FALSE(IsWindowVisible(drawable_find(w)->hwnd));
+  HWND hwnd = drawable_find(w)->hwnd;
+  EXPECT_FALSE(IsWindowVisible(hwnd));
 
   XWindowAttributes a;
-  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
-  EXPECT_EQ(a.width, 128);
-  EXPECT_EQ(a.height, 48);
-  EXPECT_EQ(a.depth, 32);
-  EXPECT_EQ(a.map_state, IsUnmapped);
-  EXPECT_EQ(a.root, 1u);
-  EXPECT_EQ(a.visual, VNXDefaultVisual(display_, 0));
   RECT outer;
-  GetWindowRect(drawable_find(w)->hwnd, &outer);
+  GetWindowRect(hwnd, &outer);
+  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
   EXPECT_EQ(a.x, outer.left);
   EXPECT_EQ(a.y, outer.top);
+  EXPECT_EQ(a.depth, 32);
 
   XSelectInput(display_, w, ExposureMask | StructureNotifyMask);
   display_->queue.clear();
   EXPECT_EQ(XMapWindow(display_, w), 1);
-  EXPECT_TRUE(IsWindowVisible(drawable_find(w)->hwnd));
-  bool exposed = false;  // UpdateWindow paints at once
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  bool exposed = false;  // UpdateWindow paints at once: the Expose is queued by the call
   for (const XEvent& e : display_->queue) exposed |= e.type == Expose && e.xexpose.window == w;
   EXPECT_TRUE(exposed);
-  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
-  EXPECT_EQ(a.map_state, IsViewable);
-  EXPECT_EQ(a.your_event_mask, ExposureMask | StructureNotifyMask);
   EXPECT_EQ(XUnmapWindow(display_, w), 1);
-  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
-  EXPECT_EQ(a.map_state, IsUnmapped);
-
-  EXPECT_EQ(XMoveWindow(display_, w, 70, 80), 1);
-  ASSERT_EQ(XGetWindowAttributes(display_, w, &a), 1);
-  EXPECT_EQ(a.x, 70);
-  EXPECT_EQ(a.y, 80);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
 
   EXPECT_EQ(XStoreName(display_, w, "d\xc3\xa9j\xc3\xa0"), 1);
   wchar_t title[16] = {};
-  GetWindowTextW(drawable_find(w)->hwnd, title, 16);
+  GetWindowTextW(hwnd, title, 16);
   EXPECT_STREQ(title, L"d\u00e9j\u00e0");
 }
 
@@ -205,42 +178,27 @@ TEST_F(DisplayTest, FlushCopiesMappedStoresToTheScreen) {
   ReleaseDC(hwnd, screen);
 }
 
-TEST_F(DisplayTest, ResizeKeepsPixelsAndFillsNewAreaWithBackground) {
+TEST_F(DisplayTest, ResizeToTheSameSizeKeepsTheStoreAndShrinkingCrops) {
   Window w = XCreateSimpleWindow(display_, 1, 0, 0, 200, 150, 0, 0, 0x0000ff);
   ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
   GC gc = VNXDefaultGC(display_, 0);
   XFillRectangle(display_, w, gc, 0, 0, 200, 150);  // black over the blue background
-  XSetWindowBackground(display_, w, 0x00ff00);
   XSelectInput(display_, w, StructureNotifyMask);
   display_->queue.clear();
 
   uint32_t* bits = drawable_find(w)->bits;
   EXPECT_EQ(XResizeWindow(display_, w, 200, 150), 1);
-  EXPECT_EQ(drawable_find(w)->bits, bits);  // same size: store untouched
+  EXPECT_EQ(drawable_find(w)->bits, bits);  // same size: store untouched, nothing queued
   EXPECT_TRUE(display_->queue.empty());
 
-  EXPECT_EQ(XResizeWindow(display_, w, 260, 190), 1);
-  EXPECT_EQ(x11_test_pixel(w, 199, 149), kBlack);
-  EXPECT_EQ(x11_test_pixel(w, 200, 5), 0x00ff00u);
-  EXPECT_EQ(x11_test_pixel(w, 5, 150), 0x00ff00u);
-  EXPECT_EQ(x11_test_pixel(w, 259, 189), 0x00ff00u);
-  ASSERT_EQ(display_->queue.size(), 1u);
-  EXPECT_EQ(display_->queue.front().type, ConfigureNotify);
-  EXPECT_EQ(display_->queue.front().xconfigure.window, w);
-  EXPECT_EQ(display_->queue.front().xconfigure.width, 260);
-  EXPECT_EQ(display_->queue.front().xconfigure.height, 190);
+  EXPECT_EQ(XResizeWindow(display_, w, 150, 120), 1);
+  EXPECT_EQ(x11_test_pixel(w, 149, 119), kBlack);
+  EXPECT_EQ(x11_test_pixel(w, 150, 0), 0xffffffffu);  // outside the store
   RECT client;
   GetClientRect(drawable_find(w)->hwnd, &client);
-  EXPECT_EQ(client.right, 260);
-  EXPECT_EQ(client.bottom, 190);
-
-  EXPECT_EQ(XMoveResizeWindow(display_, w, 5, 5, 150, 120), 1);
-  unsigned width = 0, height = 0;
-  XGetGeometry(display_, w, nullptr, nullptr, nullptr, &width, &height, nullptr, nullptr);
-  EXPECT_EQ(width, 150u);
-  EXPECT_EQ(height, 120u);
-  EXPECT_EQ(x11_test_pixel(w, 149, 119), kBlack);
-  EXPECT_EQ(display_->queue.size(), 2u);
+  EXPECT_EQ(client.right, 150);
+  EXPECT_EQ(client.bottom, 120);
+  EXPECT_EQ(display_->queue.size(), 1u);
 }
 
 TEST_F(DisplayTest, DestroyedWindowKeepsEntryAndStore) {
@@ -264,80 +222,6 @@ TEST_F(DisplayTest, DestroyedWindowKeepsEntryAndStore) {
   EXPECT_EQ(XFillRectangle(display_, w, nullptr, 0, 0, 2, 2), 1);  // drawing still works
   EXPECT_EQ(XDestroyWindow(display_, w), 1);
   EXPECT_EQ(XCreatePixmap(display_, 1, 1, 1, 32), w + 1);
-}
-
-TEST_F(DisplayTest, InvalidIdentifiersAnswerAsDocumented) {
-  Pixmap pixmap = XCreatePixmap(display_, 1, 4, 4, 32);
-  GC gc = VNXDefaultGC(display_, 0);
-  XPoint pts[3] = {{0, 0}, {1, 1}, {2, 0}};
-  XRectangle rect = {0, 0, 1, 1};
-  XWindowAttributes attrs;
-  unsigned width = 0;
-  Atom protocol = 1;
-  using Call = std::function<int(Drawable)>;
-  struct {
-    const char* name;
-    Call call;
-    int on_invalid;
-    int on_pixmap;  // a drawable without a window handle
-  } cases[] = {
-      {"XDestroyWindow", [&](Drawable d) { return XDestroyWindow(display_, d); }, 0, 1},
-      {"XMapWindow", [&](Drawable d) { return XMapWindow(display_, d); }, 0, 0},
-      {"XUnmapWindow", [&](Drawable d) { return XUnmapWindow(display_, d); }, 0, 0},
-      {"XResizeWindow", [&](Drawable d) { return XResizeWindow(display_, d, 5, 5); }, 0, 0},
-      {"XMoveResizeWindow", [&](Drawable d) { return XMoveResizeWindow(display_, d, 0, 0, 5, 5); },
-       0, 0},
-      {"XStoreName", [&](Drawable d) { return XStoreName(display_, d, "x"); }, 1, 1},
-      {"XSelectInput", [&](Drawable d) { return XSelectInput(display_, d, ExposureMask); }, 1, 1},
-      {"XSetWMProtocols", [&](Drawable d) { return XSetWMProtocols(display_, d, &protocol, 1); }, 1,
-       1},
-      {"XMoveWindow", [&](Drawable d) { return XMoveWindow(display_, d, 1, 1); }, 1, 1},
-      {"XRaiseWindow", [&](Drawable d) { return XRaiseWindow(display_, d); }, 1, 1},
-      {"XSetWindowBackground", [&](Drawable d) { return XSetWindowBackground(display_, d, 5); }, 1,
-       1},
-      {"XGetWindowAttributes",
-       [&](Drawable d) { return XGetWindowAttributes(display_, d, &attrs); }, 0, 1},
-      {"XGetGeometry",
-       [&](Drawable d) {
-         return XGetGeometry(display_, d, nullptr, nullptr, nullptr, &width, nullptr, nullptr,
-                             nullptr);
-       },
-       0, 1},
-      {"XClearWindow", [&](Drawable d) { return XClearWindow(display_, d); }, 0, 1},
-      {"XClearArea", [&](Drawable d) { return XClearArea(display_, d, 0, 0, 1, 1, False); }, 0, 1},
-      {"XFreePixmap", [&](Drawable d) { return d == pixmap ? 1 : XFreePixmap(display_, d); }, 0, 1},
-      {"XDrawPoint", [&](Drawable d) { return XDrawPoint(display_, d, gc, 0, 0); }, 0, 1},
-      {"XDrawPoints", [&](Drawable d) { return XDrawPoints(display_, d, gc, pts, 3, 0); }, 1, 1},
-      {"XDrawLine", [&](Drawable d) { return XDrawLine(display_, d, gc, 0, 0, 1, 1); }, 0, 1},
-      {"XDrawLines", [&](Drawable d) { return XDrawLines(display_, d, gc, pts, 3, 0); }, 0, 1},
-      {"XDrawRectangle", [&](Drawable d) { return XDrawRectangle(display_, d, gc, 0, 0, 1, 1); }, 0,
-       1},
-      {"XDrawRectangles", [&](Drawable d) { return XDrawRectangles(display_, d, gc, &rect, 1); }, 1,
-       1},
-      {"XFillRectangle", [&](Drawable d) { return XFillRectangle(display_, d, gc, 0, 0, 1, 1); }, 0,
-       1},
-      {"XFillRectangles", [&](Drawable d) { return XFillRectangles(display_, d, gc, &rect, 1); }, 1,
-       1},
-      {"XDrawArc", [&](Drawable d) { return XDrawArc(display_, d, gc, 0, 0, 3, 3, 0, 90); }, 0, 1},
-      {"XFillArc", [&](Drawable d) { return XFillArc(display_, d, gc, 0, 0, 3, 3, 0, 90); }, 0, 1},
-      {"XFillPolygon", [&](Drawable d) { return XFillPolygon(display_, d, gc, pts, 3, 0, 0); }, 0,
-       1},
-      {"XCopyArea to",
-       [&](Drawable d) { return XCopyArea(display_, pixmap, d, gc, 0, 0, 1, 1, 0, 0); }, 0, 1},
-      {"XCopyArea from",
-       [&](Drawable d) { return XCopyArea(display_, d, pixmap, gc, 0, 0, 1, 1, 0, 0); }, 0, 1},
-      {"XDrawString", [&](Drawable d) { return XDrawString(display_, d, gc, 0, 3, "a", 1); }, 0, 1},
-      {"XDrawImageString",
-       [&](Drawable d) { return XDrawImageString(display_, d, gc, 0, 3, "a", 1); }, 0, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.call(0), c.on_invalid);
-    EXPECT_EQ(c.call(pixmap + 100), c.on_invalid);
-    EXPECT_EQ(c.call(pixmap), c.on_pixmap);
-  }
-  EXPECT_EQ(XGetWindowAttributes(display_, pixmap, nullptr), 0);
-  EXPECT_EQ(g_drawables.size(), 2u);  // nothing was added along the way
 }
 
 TEST_F(DisplayTest, GcTableAndChangeMask) {

@@ -1,5 +1,6 @@
-// Helper program for the companion-thread tests: a plain X window of one colour, with the
-// frame services started exactly as the GUI starts them.
+// Helper program for the companion-thread tests: a plain window named "companion" of one
+// colour, with the frame services started exactly as the GUI starts them. Builds on both
+// platforms (on Windows over the project's Xlib subset).
 // usage: companion_window_xlib RRGGBB [common options...]
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   int screen = VNXDefaultScreen(display);
   Window window =
       XCreateSimpleWindow(display, VNXRootWindow(display, screen), 0, 0, 160, 100, 0, 0, colour);
+  XStoreName(display, window, "companion");
   vn_start_common(display, window);
   XSelectInput(display, window, ExposureMask);
   XMapWindow(display, window);

@@ -1,6 +1,7 @@
-// Client-side images: XCreateImage's derived members, single-pixel access and its
-// bounds, XGetImage from a backing store (zero past the edge, null for dead drawables)
-// and XPutImage's direct path (GC function ignored) and clipped path.
+// Client-side images where the Win32 layer promises more than Xlib (tests/xlib/ holds
+// the cases that hold on both sides): images without a display or visual, pixel access
+// that checks its bounds, XGetImage that pads with zeros on every side of the store, and
+// XPutImage's answers for a null GC, dead drawables, bad images and height 0.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kRed = 0xff0000;
-constexpr uint32_t kBlue = 0x0000ff;
 
 // An image over a zeroed caller buffer that the test keeps (data is unhooked before
 // XDestroyImage).
@@ -35,7 +35,8 @@ struct SolidImage : OwnImage {
   }
 };
 
-TEST(XCreateImage, DerivesPadLineAndPixelSize) {
+// No display, no visual, bitmap_pad 0: the layer fills in what Xlib would refuse.
+TEST(XCreateImage, NeedsNoDisplayVisualOrPad) {
   struct Row {
     unsigned depth;
     unsigned width;
@@ -43,10 +44,9 @@ TEST(XCreateImage, DerivesPadLineAndPixelSize) {
     int want_pad, want_bpp, want_bpl;
   };
   const Row rows[] = {
-      {32, 10, 0, 0, 32, 32, 40},   // 32-bit rows of width x 4
-      {1, 10, 0, 0, 32, 1, 2},      // bitmap rows rounded up to bytes
-      {0, 9, 8, 0, 8, 1, 2},        // depth 0 is a bitmap too; the pad is kept
-      {24, 3, 16, 20, 16, 32, 20},  // a given line length is kept
+      {32, 10, 0, 0, 32, 32, 40},  // pad 0 means 32
+      {1, 10, 0, 0, 32, 1, 2},     // bitmap rows rounded up to bytes
+      {0, 9, 8, 0, 8, 1, 2},       // depth 0 is a bitmap too; the pad is kept
   };
   char buffer[64];
   for (const Row& r : rows) {
@@ -86,25 +86,6 @@ TEST(XPixel, OutsideTheImageReadsZeroAndWritesNothing) {
   EXPECT_EQ(XPutPixel(nullptr, 0, 0, 1), 0);
 }
 
-TEST(XPixel, StoresTheFullWordAndReadsTwentyFourBits) {
-  OwnImage own(32, 4, 3);
-  ASSERT_EQ(XPutPixel(own.image, 1, 2, 0xff123456), 1);
-  uint32_t word = 0;
-  std::memcpy(&word, own.bytes.data() + 2 * 16 + 1 * 4, 4);
-  EXPECT_EQ(word, 0xff123456u);
-  EXPECT_EQ(XGetPixel(own.image, 1, 2), 0x123456u);
-}
-
-TEST(XPixel, BitmapBitsAreLeastSignificantFirst) {
-  OwnImage own(1, 10, 2);  // two bytes per row
-  ASSERT_EQ(XPutPixel(own.image, 9, 1, 7), 1);
-  EXPECT_EQ(static_cast<unsigned char>(own.bytes[3]), 0x02);
-  EXPECT_EQ(XGetPixel(own.image, 9, 1), 1u);
-  EXPECT_EQ(XGetPixel(own.image, 8, 1), 0u);
-  ASSERT_EQ(XPutPixel(own.image, 9, 1, 0), 1);
-  EXPECT_EQ(own.bytes[3], 0);
-}
-
 class ImageTest : public CanvasTest {
  protected:
   void fill(int x, int y, int w, int h, uint32_t pixel) {
@@ -141,50 +122,17 @@ TEST_F(ImageTest, GetImageZeroesWhatLiesOutsideTheStore) {
   }
 }
 
-TEST_F(ImageTest, GetImageOfADeadDrawableIsNull) {
-  Pixmap freed = XCreatePixmap(display_, 1, 8, 8, 32);
-  XFreePixmap(display_, freed);
-  const Drawable dead[] = {0, freed, 999};
-  for (Drawable d : dead) {
-    SCOPED_TRACE(d);
-    EXPECT_EQ(XGetImage(display_, d, 0, 0, 4, 4, AllPlanes, ZPixmap), nullptr);
-    SolidImage img(2, 2, kRed);
-    EXPECT_EQ(XPutImage(display_, d, gc_, img.image, 0, 0, 0, 0, 2, 2), 0);
-  }
-}
-
-TEST_F(ImageTest, DirectPutIgnoresTheFunctionAndCropsAtTheEdges) {
-  fill(0, 0, kSize, kSize, kBlue);
-  XSetFunction(display_, gc_, GXxor);
-  SolidImage img(4, 4, kRed);
-  EXPECT_EQ(XPutImage(display_, canvas_, gc_, img.image, 0, 0, 10, 10, 4, 4), 1);
-  EXPECT_EQ(at(10, 10), kRed);  // not red ^ blue
-  EXPECT_EQ(at(13, 13), kRed);
-  EXPECT_EQ(at(14, 10), kBlue);
-  // Partly outside the store, and reading past the image's own edge (source 0).
-  EXPECT_EQ(XPutImage(display_, canvas_, gc_, img.image, 0, 0, -2, kSize - 2, 6, 6), 1);
-  EXPECT_EQ(at(0, kSize - 1), kRed);
-  EXPECT_EQ(at(2, kSize - 1), 0u);  // source column 4 lies outside the image
+TEST_F(ImageTest, PutImageAnswers) {
+  SolidImage img(2, 2, kRed);
   EXPECT_EQ(XPutImage(display_, canvas_, nullptr, img.image, 0, 0, 0, 0, 1, 1), 1);
   EXPECT_EQ(at(0, 0), kRed);  // null GC: the display's default GC
-}
-
-TEST_F(ImageTest, ClippedPutChangesOnlyPixelsInsideTheRectangles) {
-  XRectangle clip = {12, 12, 2, 2};
-  XSetClipRectangles(display_, gc_, 0, 0, &clip, 1, 0);
-  SolidImage img(6, 6, kRed);
-  EXPECT_EQ(XPutImage(display_, canvas_, gc_, img.image, 0, 0, 10, 10, 6, 6), 1);
-  int red = 0;
-  for (int y = 8; y < 18; y++)
-    for (int x = 8; x < 18; x++) red += at(x, y) == kRed;
-  EXPECT_EQ(red, 4);
-  EXPECT_EQ(at(12, 12), kRed);
-  EXPECT_EQ(at(13, 13), kRed);
-  EXPECT_EQ(at(11, 12), kWhite);
-}
-
-TEST_F(ImageTest, HeightZeroAndBadImages) {
-  SolidImage img(2, 2, kRed);
+  Pixmap freed = XCreatePixmap(display_, 1, 8, 8, 32);
+  XFreePixmap(display_, freed);
+  for (Drawable dead : {Drawable{0}, freed, Drawable{999}}) {
+    SCOPED_TRACE(dead);
+    EXPECT_EQ(XPutImage(display_, dead, gc_, img.image, 0, 0, 0, 0, 2, 2), 0);
+  }
+  clear();
   EXPECT_EQ(XPutImage(display_, canvas_, gc_, img.image, 0, 0, 0, 0, 2, 0), 1);
   EXPECT_EQ(XPutImage(display_, canvas_, gc_, nullptr, 0, 0, 0, 0, 2, 2), 0);
   XRectangle clip = {0, 0, 4, 4};
