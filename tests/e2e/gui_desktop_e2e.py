@@ -169,8 +169,13 @@ class Desktop(unittest.TestCase):
                 self.assertTrue(wait_for(lambda: "window id" in x_tool(
                     server.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30))
                 proc = start([], env(server.display), self.dir)
-                wid = wait_for(lambda: window_id(server.display), 30)
-                self.assertTrue(wid, "no window")
+                wid = wait_for(lambda: proc.poll() is not None or window_id(server.display), 60)
+                if wid is True or not wid:
+                    ended, proc = proc, None
+                    ended.kill()
+                    out, err = ended.communicate()
+                    self.fail("no window (status %s): %r %r" % (ended.returncode, out[-2000:],
+                                                                err[-4000:]))
                 info = dict(line.strip().split(":  ", 1)
                             for line in x_tool(server.display, "xwininfo", "-id", str(wid))
                             .splitlines() if "upper-left" in line)

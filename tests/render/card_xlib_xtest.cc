@@ -1,7 +1,8 @@
 // The opaque card on the system's Xlib: a window that lies partly off the screen cannot
-// be read back (the server answers GetImage with BadMatch), so draw_card paints the card
-// over its background colour instead of blending it over the window. Only an X server
-// refuses such reads; the Win32 layer reads every window from its backing store.
+// be read back (the server answers GetImage with BadMatch), so draw_card paints the
+// opaque card instead of blending it over the window, and only where the card reaches:
+// its transparent margins leave the window as it was. Only an X server refuses such
+// reads; the Win32 layer reads every window from its backing store.
 #include <gtest/gtest.h>
 
 #include "render/card.h"
@@ -14,11 +15,6 @@ constexpr Srgb kTop{220, 200, 40};
 constexpr Srgb kBottom{40, 60, 200};
 constexpr Srgb kBorder{250, 20, 20};
 constexpr Srgb kCardBg{10, 180, 90};  // differs from the window's background
-
-constexpr unsigned long rgb_of(Srgb c) {
-  return static_cast<unsigned long>(c.r) << 16 | static_cast<unsigned long>(c.g) << 8 |
-         static_cast<unsigned long>(c.b);
-}
 
 using CardXlib = RenderX;
 
@@ -37,14 +33,15 @@ TEST_F(CardXlib, UnreadableWindowGetsTheOpaqueCard) {
   ASSERT_TRUE(
       xf::draw_card(display_, w, gc_, 60, 10, 120, 50, 6, kTop, kBottom, kBorder, 1.0, &kCardBg));
   int ow = 0, oh = 0;
-  const std::vector<std::uint32_t> opaque =
-      xf::render_card(card_spec_as_drawn(60, 40, 6, kTop, kBottom, kBorder, kCardBg), ow, oh);
+  const xf::CardSpec spec = card_spec_as_drawn(60, 40, 6, kTop, kBottom, kBorder, kCardBg);
+  const std::vector<std::uint32_t> opaque = xf::render_card(spec, ow, oh);
+  const std::vector<std::uint32_t> reach = xf::render_card_rgba(spec, ow, oh);
   const int margin = (ow - 60) / 2;
   const int ox = 60 - margin, oy = 10 - margin;
   ASSERT_LT(ox, -kLeft) << "the card's image must reach the off-screen part";
 
-  // Every on-screen pixel of the image is the opaque card's; right of it the window
-  // keeps its background.
+  // Every on-screen pixel the card reaches (alpha above 0) is the opaque card's; where it
+  // does not, and right of its image, the window keeps its background.
   const int x0 = -kLeft, x1 = ox + ow;
   XImage* shown = XGetImage(display_, w, x0, 0, static_cast<unsigned>(kWidth - x0),
                             static_cast<unsigned>(kHeight), AllPlanes, ZPixmap);
@@ -54,17 +51,17 @@ TEST_F(CardXlib, UnreadableWindowGetsTheOpaqueCard) {
     for (int x = x0; x < kWidth; ++x) {
       const unsigned long got = XGetPixel(shown, x - x0, y) & 0xffffff;
       const bool in_image = x < x1 && y >= oy && y < oy + oh;
-      const unsigned long want =
-          in_image ? opaque[static_cast<std::size_t>(y - oy) * ow + (x - ox)] & 0xffffff
-                   : kWindowBg;
+      const std::size_t at = in_image ? static_cast<std::size_t>(y - oy) * ow + (x - ox) : 0;
+      const bool reached = in_image && reach[at] >> 24 != 0;
+      const unsigned long want = reached ? opaque[at] & 0xffffff : kWindowBg;
       ASSERT_EQ(got, want) << x << "," << y;
-      differs_from_window_bg += in_image && got != kWindowBg;
+      differs_from_window_bg += reached && got != kWindowBg;
     }
   }
   XDestroyImage(shown);
-  // The margin around the card shows the card's background, not the window's.
-  EXPECT_GT(differs_from_window_bg, (x1 - x0) * oh / 2);
-  EXPECT_EQ(opaque[0] & 0xffffff, rgb_of(kCardBg));
+  // The card itself shows; the image's corner, beyond its shadow, does not.
+  EXPECT_GT(differs_from_window_bg, (x1 - x0) * oh / 4);
+  EXPECT_EQ(reach[0] >> 24, 0u);
   XDestroyWindow(display_, w);
 }
 

@@ -2,7 +2,9 @@
 // captures it under the display lock, window functions called from a thread that does
 // not own the window, and windows destroyed or the display closed from such a thread.
 // The thread that creates a window keeps pumping its messages, as the GUI thread does.
-// It maps windows and raises one, so it runs alone on the display (an xtest).
+// It maps windows and raises one, so it takes the whole Wine desktop; and its windows
+// stay managed by Wine (a program of its own, which the test command leaves out of its
+// unmanaged list), since Wine passes an outside resize on only for a managed window.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
