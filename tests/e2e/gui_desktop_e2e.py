@@ -62,13 +62,18 @@ def log_lines(path):
     return [line.rstrip("\r") for line in data.split("\n")[:-1]]
 
 
-class Desktop(unittest.TestCase):
+class InFolder:
+    """A fresh folder for each case (the classes below run side by side)."""
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.dir = self.tmp.name
 
     def tearDown(self):
         self.tmp.cleanup()
+
+
+class Screenshots(InFolder, unittest.TestCase):
 
     def test_window_larger_than_the_screen_is_captured_whole(self):
         # The window at (20, 20) reaches past the screen's right and bottom edges.
@@ -132,6 +137,7 @@ class Desktop(unittest.TestCase):
         self.assertEqual(bytes(err[filler:]).replace(b"\r\n", b"\n"),
                          b"screenshot written to %s\n" % shot.encode())
 
+class WindowManager(InFolder, unittest.TestCase):
     @unittest.skipIf(harness.IS_WINDOWS, "Wine names its windows itself")
     def test_window_tells_the_window_manager_what_it_is(self):
         # (arguments, program-specified position, size)
@@ -188,6 +194,7 @@ class Desktop(unittest.TestCase):
                  for a in "XY"]
         self.assertEqual(frame, [20, 20], info)
 
+class Logs(InFolder, unittest.TestCase):
     def test_log_whose_last_line_has_no_line_end_stays_readable(self):
         for ending in ("", "\r"):
             with self.subTest(ending=repr(ending)):
