@@ -172,8 +172,12 @@ class WindowManager(InFolder, unittest.TestCase):
                                   stderr=subprocess.DEVNULL)
             proc = None
             try:
+                # NOTE: openbox names itself early in its start and publishes its client
+                # list last; a window mapped in between may stay unmanaged and unmapped.
                 self.assertTrue(wait_for(lambda: "window id" in x_tool(
-                    server.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30))
+                    server.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK") and
+                    "not found" not in x_tool(server.display, "xprop", "-root",
+                                              "_NET_CLIENT_LIST"), 30))
                 proc = start([], env(server.display), self.dir)
                 wid = wait_for(lambda: proc.poll() is not None or window_id(server.display), 60)
                 if wid is True or not wid:
