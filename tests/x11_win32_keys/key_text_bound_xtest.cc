@@ -14,8 +14,8 @@ size_t key_records() {
 }
 
 TEST_F(WindowTest, KeyRecordsStayBoundedUnderTheWindowPattern) {
-  constexpr int kRounds = 300;
-  constexpr int kPairs = 100;  // 300 x 100 = 30,000 press/release pairs taken
+  constexpr int kRounds = 120;
+  constexpr int kPairs = 100;  // 120 x 100 = 12,000 press/release pairs taken
   const LPARAM down = 1 | (LPARAM(MapVirtualKeyW('A', MAPVK_VK_TO_VSC)) << 16);
   const LPARAM up = down | (LPARAM(3) << 30);
   auto pair = [&] {
@@ -48,8 +48,9 @@ TEST_F(WindowTest, KeyRecordsStayBoundedUnderTheWindowPattern) {
   }
   EXPECT_EQ(presses, kRounds * kPairs);
   EXPECT_EQ(missing, 0) << "records of events just taken were dropped";
-  // A few thousand records at most, whatever the number of keys: not one per release.
-  EXPECT_LT(most - before, 10000u);
+  // Records are pruned once they reach 4096, so a few thousand at most, whatever the
+  // number of keys; one per release or per discarded event would be well over 12,000.
+  EXPECT_LT(most - before, 5000u);
 }
 
 }  // namespace
