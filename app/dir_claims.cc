@@ -66,9 +66,3 @@ bool DirClaims::claim(const DirId& id) {
   ++s.used;
   return true;
 }
-
-std::uint64_t DirClaims::size() const {
-  std::uint64_t n = 0;
-  for (const Shard& s : shards_) n += s.used;
-  return n;
-}

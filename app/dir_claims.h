@@ -20,8 +20,6 @@ class DirClaims {
   // remember it, it is claimed all the same: a directory read twice is better than
   // one lost.
   bool claim(const DirId& id);
-  // Directories claimed; only while no worker claims any.
-  std::uint64_t size() const;
 
  private:
   static constexpr int kShards = 64;

@@ -17,12 +17,17 @@
 
 namespace {
 
-TEST(DirReaderPosix, LinksAreFollowedAndMarked) {
-  testsupport::TempDir tmp;
+// d/f, plain, and the links to_dir -> d and to_file -> plain.
+void make_linked_tree(const testsupport::TempDir& tmp) {
   tmp.write_file("d/f", 7);
   tmp.write_file("plain", 3);
   ASSERT_EQ(symlink("d", tmp.sub("to_dir").c_str()), 0);
   ASSERT_EQ(symlink("plain", tmp.sub("to_file").c_str()), 0);
+}
+
+TEST(DirReaderPosix, LinksAreFollowedAndMarked) {
+  testsupport::TempDir tmp;
+  make_linked_tree(tmp);
   ASSERT_EQ(symlink("nowhere", tmp.sub("dangling").c_str()), 0);
   ASSERT_EQ(mkfifo(tmp.sub("fifo").c_str(), 0600), 0);
   DirInfo info;
@@ -51,10 +56,7 @@ TEST(DirReaderPosix, LinksAreFollowedAndMarked) {
 
 TEST(DirReaderPosix, WithoutFollowingLinksAreNotHandedOut) {
   testsupport::TempDir tmp;
-  tmp.write_file("d/f", 7);
-  tmp.write_file("plain", 3);
-  ASSERT_EQ(symlink("d", tmp.sub("to_dir").c_str()), 0);
-  ASSERT_EQ(symlink("plain", tmp.sub("to_file").c_str()), 0);
+  make_linked_tree(tmp);
   DirInfo info;
   // Nor is a top that is itself a link.
   EXPECT_EQ(dir_top_open(tmp.sub("to_dir").c_str(), false, &info), nullptr);
