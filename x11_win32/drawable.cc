@@ -1,6 +1,5 @@
 // Drawables and their backing stores: the table of XIDs, the 32-bit top-down DIB
-// sections that every drawable draws into (make_dib, resize_dib), pixmaps, clearing
-// and the UTF-8 to UTF-16 conversion shared by titles and text.
+// sections that every drawable draws into (make_dib, resize_dib), pixmaps and clearing.
 #include <algorithm>
 #include <cstring>
 
@@ -100,16 +99,6 @@ void dib_fill(DrawableImpl& drawable, int x0, int y0, int x1, int y1, uint32_t p
     uint32_t* row = drawable.bits + size_t(y) * drawable.width;
     std::fill(row + x0, row + x1, pixel);
   }
-}
-
-std::wstring widen(const char* text) {
-  if (!text || !*text) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 1) return std::wstring();
-  std::wstring out(size_t(n), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n) <= 0) return std::wstring();
-  out.resize(size_t(n) - 1);
-  return out;
 }
 
 uint32_t x11_test_pixel(Drawable d, int x, int y) {

@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -158,8 +159,13 @@ void resize_dib(DrawableImpl& drawable, int width, int height);
 void dib_free(DrawableImpl& drawable);
 // Sets every pixel of the rectangle, already clipped to the store, to `pixel`.
 void dib_fill(DrawableImpl& drawable, int x0, int y0, int x1, int y1, uint32_t pixel);
-// UTF-8 to UTF-16 without the terminating NUL; empty for null or unconvertible text.
-std::wstring widen(const char* text);
+// Text up to its first NUL, UTF-8 to UTF-16 through platform's win32_widen (invalid
+// bytes become U+FFFD); empty for null text or when memory runs out.
+inline std::wstring widen(const char* text) {
+  std::wstring out;
+  if (text && !win32_widen(text, std::strlen(text), out)) out.clear();
+  return out;
+}
 
 // ---- Windows (window.cc) ---------------------------------------------------------
 // A Win32 window belongs to the thread that created it: only that thread may destroy
