@@ -1,5 +1,5 @@
 // Private map of the Xlib subset's shared state. Every file of x11_win32/ includes this:
-// the lock g_mu, the one display, the drawable table (XID n is entry n - 1), graphics
+// the lock g_mu, the one display, the drawable table (live drawables by XID), graphics
 // contexts, fonts, atoms and the event serial, plus the helpers the files share
 // (backing stores in drawable.cc, GC application in gc.cc, the queue in event.cc).
 #pragma once
@@ -124,7 +124,10 @@ inline constexpr wchar_t kWindowClass[] = L"VantleXWin32";
 namespace x11w {
 extern std::recursive_mutex g_mu;
 extern Display* g_display;
-extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+// Every live drawable by XID: the root is 1, and each new one takes the next number, which
+// is not reused while the display is open. A freed pixmap leaves the table.
+extern std::map<XID, std::unique_ptr<DrawableImpl>> g_drawables;
+extern XID g_next_drawable;
 extern std::vector<std::unique_ptr<_XGC>> g_gcs;  // gc.cc
 extern std::map<Font, FontImpl> g_fonts;          // font.cc
 extern Font g_next_font;                          // font.cc
@@ -141,15 +144,16 @@ using x11w::g_fonts;
 using x11w::g_gcs;
 using x11w::g_mu;
 using x11w::g_next_atom;
+using x11w::g_next_drawable;
 using x11w::g_next_font;
 using x11w::g_serial;
 
 // ---- Drawables (drawable.cc) -----------------------------------------------------
-// The entry named by `id`, or null for 0 and ids beyond the table.
+// The entry named by `id`, or null for 0, freed pixmaps and ids never handed out.
 DrawableImpl* drawable_find(XID id);
 // The entry when it has a window handle, else null.
 DrawableImpl* drawable_find_window(XID id);
-// Appends an entry and returns its XID.
+// Adds an entry under the next unused XID and returns that XID.
 XID drawable_add(std::unique_ptr<DrawableImpl> drawable);
 // Gives `drawable` a new zeroed backing store; false (and nothing kept) on failure.
 bool make_dib(DrawableImpl& drawable, int width, int height);
