@@ -12,6 +12,10 @@ set(TARNSCAN_LAYER_FOLDERS platform xlib "x11_xlib|x11_win32" frame render widge
 # <X11/...>, the Xlib boundary. Operating-system bodies live in platform/ and the Xlib
 # folders.
 set(TARNSCAN_OS_FREE_FOLDERS xlib frame render widgets app)
+# What a folder keeps to itself: a header named internal.h or *_internal.h, and the
+# headers listed here ("folder/file"). Only the folder's own files include them; every
+# other header of a layer folder is public to the layers above it.
+set(TARNSCAN_PRIVATE_HEADERS x11_win32/keysym_table.h)
 # The libraries, lowest first.
 set(TARNSCAN_LAYER_LIBRARIES tarnscan_platform vantle_x11 vantle_frame vantle_render
   vantle_widgets tarnscan_scan tarnscan_gui)
@@ -72,8 +76,8 @@ function(tarnscan_check_link_order)
 endfunction()
 
 # tarnscan_check_includes(<root>): every #include of the .cc and .h files below the layer
-# folders of <root> names a header of its own folder or of a lower layer ("folder/file"),
-# and the OS-free folders include, between <>, only standard headers and <X11/...>
+# folders of <root> names a header of its own folder or a public one of a lower layer
+# ("folder/file"; see TARNSCAN_PRIVATE_HEADERS), and the OS-free folders include, between <>, only standard headers and <X11/...>
 # ("platform/win32.h" is an operating-system header too) and hold no file picked by
 # platform (foo_posix.cc, foo_win32.cc, foo_xlib.cc). A fatal error lists every
 # offending file and line.
@@ -123,6 +127,9 @@ function(tarnscan_check_includes root)
             set(why "is in no layer folder")
           elseif(NOT dir STREQUAL folder AND NOT rank_${dir} LESS rank_${folder})
             set(why "is not below ${folder}/ in ${shown}")
+          elseif(NOT dir STREQUAL folder AND (header MATCHES "/([^/]*_)?internal\\.h$"
+                 OR header IN_LIST TARNSCAN_PRIVATE_HEADERS))
+            set(why "is private to ${dir}/; include its public headers")
           elseif(os_free AND header STREQUAL "platform/win32.h")
             set(why "the door to <windows.h>, an operating-system header")
           endif()

@@ -17,12 +17,6 @@ constexpr VnColor hex(std::uint32_t rgb) {
 constexpr double kShadowAlphaDark = 0.45;
 constexpr double kShadowAlphaLight = 0.18;
 
-// VANTLE_ROUNDED "0" or "off" (exactly) keeps the flat look.
-bool rounded_switched_off() {
-  const char* v = std::getenv("VANTLE_ROUNDED");
-  return v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0);
-}
-
 }  // namespace
 
 // Fields per entry: key, title, description, dark; bg, fg, panel, accent, selection,
@@ -125,8 +119,17 @@ const VnTheme*& vn_theme_active_ref() {
   return active;
 }
 
+bool vn_rounded_switched_off() {
+  const char* v = std::getenv("VANTLE_ROUNDED");
+  return v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0);
+}
+
+bool vn_rounded_on() {
+  return xf::design_ref().enabled && !vn_rounded_switched_off();
+}
+
 void vn_apply_design(const VnTheme* theme) {
-  if (!theme || rounded_switched_off()) return;
+  if (!theme || vn_rounded_switched_off()) return;
   xf::Design d;  // the defaults are the rounded look's fixed factors
   d.enabled = true;
   d.shadow_alpha = theme->dark ? kShadowAlphaDark : kShadowAlphaLight;

@@ -43,6 +43,14 @@ void vn_theme_list(std::FILE* out);
 // The active theme pointer (null until a theme is chosen).
 const VnTheme*& vn_theme_active_ref();
 
+// True when VANTLE_ROUNDED is "0" or "off" (exactly), which keeps the flat look. Read at
+// every call: the one place the switch is parsed.
+bool vn_rounded_switched_off();
+
+// True when the rounded look is on: the design record is enabled and VANTLE_ROUNDED does
+// not switch it off.
+bool vn_rounded_on();
+
 // Overwrites the design record from `theme`; null, or VANTLE_ROUNDED "0"/"off",
 // leaves it alone.
 void vn_apply_design(const VnTheme* theme);

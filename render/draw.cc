@@ -158,7 +158,7 @@ RoundedFill& rounded_fill_rect() {
 }
 
 bool rounded_look(const SStyle& style) {
-  return design_ref().enabled && !env_is("VANTLE_ROUNDED", "0", "off") && style.has_rgb;
+  return vn_rounded_on() && style.has_rgb;
 }
 
 int card_radius(const SStyle& style, int w, int h, double factor) {

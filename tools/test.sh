@@ -16,6 +16,7 @@ root=$(pwd)
 jobs=${TARNSCAN_JOBS:-$(nproc)}
 
 tools/setup.sh test || exit 1
+. tools/build_wait.sh
 
 results="$root/build/test-results"
 rm -rf "$results"
@@ -69,28 +70,34 @@ start_xvfb() {
   wine_display=":$(head -n1 "$fifo")"
 }
 
-# Test programs whose windows Wine treats as unmanaged (see prepare_wine).
-unmanaged_reg() {
+# The registry lines that make Wine treat the windows of each program of a list written
+# by the Windows tree's configure (build/windows/wine-managed.txt, made by
+# tests/CMakeLists.txt) as managed or not.
+managed_reg() {  # managed_reg <list>
   printf 'REGEDIT4\r\n'
-  local exe
-  for exe in app_tests app_xtests frame_tests frame_xtests platform_tests render_tests \
-    render_xtests widgets_tests widgets_xtests x11_win32_tests x11_win32_xtests \
-    x11_win32_keys_xtests xlib_xtests \
-    companion_window raise_stop_win32 exit_code_win32; do
-    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s.exe\\X11 Driver]\r\n' "$exe"
-    printf '"Managed"="N"\r\n'
-  done
+  local exe flag
+  while read -r exe flag; do
+    [ -n "$exe" ] || continue
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\r\n' "$exe"
+    printf '"Managed"="%s"\r\n' "$flag"
+  done <"$1"
 }
 
 # Prepares the prefix once, so that no test pays for it (or sees its messages).
 prepare_wine() {
   export DISPLAY=$wine_display
   timeout 300 cmake/wine-run.sh wineboot --init
-  # NOTE: Xvfb runs no window manager, and Wine waits two seconds for one whenever it
-  # hides or destroys a managed window. The test programs' windows are unmanaged; the
-  # window of tarnscan.exe, which the e2e suites drive as a user would, stays managed.
-  unmanaged_reg >"$results/unmanaged.reg"
-  timeout 60 cmake/wine-run.sh regedit /S "Z:$(printf '%s' "$results/unmanaged.reg" | tr / '\\')"
+  # Which test programs' windows are unmanaged (tests/CMakeLists.txt says why): the list
+  # is there once the Windows tree is configured.
+  for _ in $(seq 3000); do
+    [ -f "$results/windows.configured" ] && break
+    sleep 0.1
+  done
+  local list="$root/build/windows/wine-managed.txt"
+  if [ -f "$list" ]; then
+    managed_reg "$list" >"$results/managed.reg"
+    timeout 60 cmake/wine-run.sh regedit /S "Z:$(printf '%s' "$results/managed.reg" | tr / '\\')"
+  fi
   # NOTE: Wine's desktop process ends a few seconds after its last client, and the next
   # program pays about 3 s to start it again. A window kept open on Wine's own display
   # holds it for the whole run.
@@ -132,7 +139,12 @@ else
   touch "$results/wine.ready"
 fi
 for p in debug-asan windows; do
-  cmake --preset "$p" -DTARNSCAN_WERROR=ON >"$results/$p-configure.log" 2>&1 &
+  (
+    cmake --preset "$p" -DTARNSCAN_WERROR=ON >"$results/$p-configure.log" 2>&1
+    rc=$?
+    touch "$results/$p.configured"
+    exit $rc
+  ) &
   eval "conf_${p//-/_}=$!"
 done
 configured=()
@@ -157,25 +169,27 @@ done
 [ ${#configured[@]} -gt 0 ] && make -s -j"$jobs" -f "$results/build.mk" &
 make_pid=$!
 test_pids=()
-pending=("${configured[@]}")
-while [ ${#pending[@]} -gt 0 ]; do
-  left=()
-  for p in "${pending[@]}"; do
-    if [ ! -f "$results/$p.built" ] || { [ "$p" = windows ] && [ ! -f "$results/wine.ready" ]; }; then
-      left+=("$p")
-    elif grep -qx "$p" "$results/build.failed" 2>/dev/null; then
-      echo "== build $p failed after $(elapsed)"
-      grep -E 'error|Error' -A3 "$results/$p-build.log" | head -n 80
-      build_failures=$((build_failures + 1))
-    else
-      echo "== built $p after $(elapsed); testing it"
-      run_ctest "$p" &
+build_usable() { [ "$1" != windows ] || [ -f "$results/wine.ready" ]; }
+build_ended() {  # build_ended <preset> ok|failed|died (tools/build_wait.sh)
+  case $2 in
+    ok)
+      echo "== built $1 after $(elapsed); testing it"
+      run_ctest "$1" &
       test_pids+=($!)
-    fi
-  done
-  pending=(${left[@]+"${left[@]}"})
-  [ ${#pending[@]} -gt 0 ] && sleep 0.2
-done
+      return
+      ;;
+    failed)
+      echo "== build $1 failed after $(elapsed)"
+      grep -E 'error|Error' -A3 "$results/$1-build.log" | head -n 80
+      ;;
+    died)
+      echo "== build $1 failed after $(elapsed): make ended before it was done (killed?)"
+      tail -n 20 "$results/$1-build.log" 2>/dev/null
+      ;;
+  esac
+  build_failures=$((build_failures + 1))
+}
+builds_wait "$results" "$make_pid" ${configured[@]+"${configured[@]}"}
 wait "$make_pid"
 for pid in ${test_pids[@]+"${test_pids[@]}"}; do wait "$pid"; done
 for p in debug-asan windows; do

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "render/draw.h"
 #include "xlib/vnx.h"
@@ -29,9 +27,7 @@ int vn_widget_screen() {
 }
 
 bool vn_design_on() {
-  if (!xf::design_ref().enabled) return false;
-  const char* v = std::getenv("VANTLE_ROUNDED");
-  return !(v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0));
+  return vn_rounded_on();
 }
 
 int vn_hit_radius(int w, int h) {

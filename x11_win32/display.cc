@@ -16,7 +16,8 @@ static_assert(offsetof(_XDisplay, map_entries) == offsetof(Visual, map_entries),
 namespace x11w {
 std::recursive_mutex g_mu;
 Display* g_display = nullptr;
-std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+std::map<XID, std::unique_ptr<DrawableImpl>> g_drawables;
+XID g_next_drawable = 1;
 }  // namespace x11w
 
 namespace {
@@ -57,11 +58,12 @@ Display* XOpenDisplay(const char* /*display_name*/) {
 // its queue. Atoms, font numbering, the event serial and the key text survive.
 int XCloseDisplay(Display* /*display*/) {
   XLock lock(g_mu);
-  for (auto& d : g_drawables) {
-    window_destroy(*d);
-    dib_free(*d);
+  for (auto& entry : g_drawables) {
+    window_destroy(*entry.second);
+    dib_free(*entry.second);
   }
   g_drawables.clear();
+  g_next_drawable = 1;
   fonts_release();
   gcs_release();
   delete g_display;
@@ -87,8 +89,8 @@ int XUnlockDisplay(Display* /*display*/) {
 int XFlush(Display* /*display*/) {
   XLock lock(g_mu);
   if (g_display) g_display->request++;
-  for (auto& d : g_drawables) {
-    if (d->is_window && d->mapped) window_show_store(*d);
+  for (auto& entry : g_drawables) {
+    if (entry.second->is_window && entry.second->mapped) window_show_store(*entry.second);
   }
   GdiFlush();
   return 0;

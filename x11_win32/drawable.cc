@@ -1,6 +1,5 @@
 // Drawables and their backing stores: the table of XIDs, the 32-bit top-down DIB
-// sections that every drawable draws into (make_dib, resize_dib), pixmaps, clearing
-// and the UTF-8 to UTF-16 conversion shared by titles and text.
+// sections that every drawable draws into (make_dib, resize_dib), pixmaps and clearing.
 #include <algorithm>
 #include <cstring>
 
@@ -19,8 +18,8 @@ DrawableImpl* drawable_with_pixels(XID id) {
 // ---- Table -----------------------------------------------------------------------
 
 DrawableImpl* drawable_find(XID id) {
-  if (id == 0 || id > g_drawables.size()) return nullptr;
-  return g_drawables[id - 1].get();
+  auto it = g_drawables.find(id);
+  return it == g_drawables.end() ? nullptr : it->second.get();
 }
 
 DrawableImpl* drawable_find_window(XID id) {
@@ -29,8 +28,12 @@ DrawableImpl* drawable_find_window(XID id) {
 }
 
 XID drawable_add(std::unique_ptr<DrawableImpl> drawable) {
-  g_drawables.push_back(std::move(drawable));
-  return static_cast<XID>(g_drawables.size());
+  // NOTE: 2^32 drawables made while one display is open would wrap the counter; an id
+  // still in use is skipped then, and 0 (None) is never handed out.
+  while (g_next_drawable == 0 || g_drawables.count(g_next_drawable)) g_next_drawable++;
+  XID id = g_next_drawable++;
+  g_drawables[id] = std::move(drawable);
+  return id;
 }
 
 // ---- Backing stores --------------------------------------------------------------
@@ -102,16 +105,6 @@ void dib_fill(DrawableImpl& drawable, int x0, int y0, int x1, int y1, uint32_t p
   }
 }
 
-std::wstring widen(const char* text) {
-  if (!text || !*text) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 1) return std::wstring();
-  std::wstring out(size_t(n), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n) <= 0) return std::wstring();
-  out.resize(size_t(n) - 1);
-  return out;
-}
-
 uint32_t x11_test_pixel(Drawable d, int x, int y) {
   XLock lock(g_mu);
   DrawableImpl* impl = drawable_with_pixels(d);
@@ -149,11 +142,14 @@ Pixmap XCreateBitmapFromData(Display* display, Drawable d, const char* data, uns
   return pixmap;
 }
 
+// Frees the store and takes the entry out of the table; its XID is not handed out again
+// while the display is open.
 int XFreePixmap(Display* /*display*/, Pixmap pixmap) {
   XLock lock(g_mu);
   DrawableImpl* d = drawable_find(pixmap);
   if (!d || d->is_window || d->is_root) return 0;
   dib_free(*d);
+  g_drawables.erase(pixmap);
   return 1;
 }
 

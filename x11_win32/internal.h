@@ -1,5 +1,5 @@
 // Private map of the Xlib subset's shared state. Every file of x11_win32/ includes this:
-// the lock g_mu, the one display, the drawable table (XID n is entry n - 1), graphics
+// the lock g_mu, the one display, the drawable table (live drawables by XID), graphics
 // contexts, fonts, atoms and the event serial, plus the helpers the files share
 // (backing stores in drawable.cc, GC application in gc.cc, the queue in event.cc).
 #pragma once
@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -123,7 +124,10 @@ inline constexpr wchar_t kWindowClass[] = L"VantleXWin32";
 namespace x11w {
 extern std::recursive_mutex g_mu;
 extern Display* g_display;
-extern std::vector<std::unique_ptr<DrawableImpl>> g_drawables;
+// Every live drawable by XID: the root is 1, and each new one takes the next number, which
+// is not reused while the display is open. A freed pixmap leaves the table.
+extern std::map<XID, std::unique_ptr<DrawableImpl>> g_drawables;
+extern XID g_next_drawable;
 extern std::vector<std::unique_ptr<_XGC>> g_gcs;  // gc.cc
 extern std::map<Font, FontImpl> g_fonts;          // font.cc
 extern Font g_next_font;                          // font.cc
@@ -140,15 +144,16 @@ using x11w::g_fonts;
 using x11w::g_gcs;
 using x11w::g_mu;
 using x11w::g_next_atom;
+using x11w::g_next_drawable;
 using x11w::g_next_font;
 using x11w::g_serial;
 
 // ---- Drawables (drawable.cc) -----------------------------------------------------
-// The entry named by `id`, or null for 0 and ids beyond the table.
+// The entry named by `id`, or null for 0, freed pixmaps and ids never handed out.
 DrawableImpl* drawable_find(XID id);
 // The entry when it has a window handle, else null.
 DrawableImpl* drawable_find_window(XID id);
-// Appends an entry and returns its XID.
+// Adds an entry under the next unused XID and returns that XID.
 XID drawable_add(std::unique_ptr<DrawableImpl> drawable);
 // Gives `drawable` a new zeroed backing store; false (and nothing kept) on failure.
 bool make_dib(DrawableImpl& drawable, int width, int height);
@@ -158,8 +163,13 @@ void resize_dib(DrawableImpl& drawable, int width, int height);
 void dib_free(DrawableImpl& drawable);
 // Sets every pixel of the rectangle, already clipped to the store, to `pixel`.
 void dib_fill(DrawableImpl& drawable, int x0, int y0, int x1, int y1, uint32_t pixel);
-// UTF-8 to UTF-16 without the terminating NUL; empty for null or unconvertible text.
-std::wstring widen(const char* text);
+// Text up to its first NUL, UTF-8 to UTF-16 through platform's win32_widen (invalid
+// bytes become U+FFFD); empty for null text or when memory runs out.
+inline std::wstring widen(const char* text) {
+  std::wstring out;
+  if (text && !win32_widen(text, std::strlen(text), out)) out.clear();
+  return out;
+}
 
 // ---- Windows (window.cc) ---------------------------------------------------------
 // A Win32 window belongs to the thread that created it: only that thread may destroy

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <set>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -56,56 +59,91 @@ TEST(Theme, ListIsHeadingAndOneLinePerThemeInTableOrder) {
   EXPECT_EQ(theme_list_text(), want);
 }
 
-std::uint32_t rgb(VnColor c) {
-  return (c.r << 16) | (c.g << 8) | c.b;
+// Relative luminance of a theme colour (sRGB, 0 for black to 1 for white).
+double luminance(VnColor c) {
+  const auto linear = [](std::uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
-// One row per theme, in table order: a shifted or mistyped colour column shows here.
-TEST(Theme, TableHoldsEveryThemeWithItsColours) {
-  struct Row {
-    const char* key;
-    const char* title;
-    std::uint32_t bg, panel, accent, muted, red, palette0, palette7;
+// Contrast ratio of two colours, 1 (the same) to 21 (black on white).
+double contrast(VnColor a, VnColor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool same(VnColor a, VnColor b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Keys are what --theme and VANTLE_THEME take: distinct, lower-case words joined by "-",
+// short enough for the list's 20 columns, each found by the lookup; titles are distinct.
+TEST(Theme, KeysAndTitlesAreDistinctAndFoundByTheLookup) {
+  std::set<std::string> keys, titles;
+  for (const VnTheme& t : kVnThemes) {
+    SCOPED_TRACE(t.key);
+    const std::string key = t.key;
+    EXPECT_TRUE(keys.insert(key).second) << "key twice";
+    EXPECT_TRUE(titles.insert(t.title).second) << "title twice";
+    EXPECT_FALSE(std::string(t.title).empty());
+    EXPECT_FALSE(std::string(t.description).empty());
+    EXPECT_LE(key.size(), 20u);
+    EXPECT_FALSE(key.empty() || key.front() == '-' || key.back() == '-');
+    EXPECT_EQ(key.find("--"), std::string::npos);
+    EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos);
+    EXPECT_EQ(vn_theme_find(t.key), &t);
+  }
+}
+
+// What a wrong row breaks on screen, checked for every theme: a dark theme has a dark
+// background under light text and a light one the reverse (the flag also picks the
+// shadow strength), and every text stays readable on what it is drawn over. The floors
+// are contrast ratios; a shifted or swapped column puts two near colours together.
+TEST(Theme, ColoursKeepTheDarkLightRuleAndTheirContrast) {
+  struct Pair {
+    const char* what;
+    VnColor VnTheme::*text;
+    VnColor VnTheme::*under;
+    double floor;
   };
-  const Row rows[] = {
-      {"github-dark", "GitHub Dark", 0x0d1117, 0x161b22, 0x2f81f7, 0x8b949e, 0xf85149, 0x2f81f7,
-       0xf778ba},
-      {"one-dark", "One Dark", 0x282c34, 0x21252b, 0x61afef, 0x828997, 0xe06c75, 0x61afef,
-       0xabb2bf},
-      {"dracula", "Dracula", 0x282a36, 0x343746, 0xbd93f9, 0x6272a4, 0xff5555, 0xbd93f9, 0xf8f8f2},
-      {"monokai", "Monokai", 0x272822, 0x3e3d31, 0x66d9ef, 0xa59f85, 0xf92672, 0x66d9ef, 0xf8f8f2},
-      {"tokyo-night", "Tokyo Night", 0x1a1b26, 0x24283b, 0x7aa2f7, 0x9aa5ce, 0xf7768e, 0x7aa2f7,
-       0x73daca},
-      {"catppuccin-mocha", "Catppuccin Mocha", 0x1e1e2e, 0x313244, 0xcba6f7, 0xa6adc8, 0xf38ba8,
-       0x89b4fa, 0xf5c2e7},
-      {"nord", "Nord", 0x2e3440, 0x3b4252, 0x88c0d0, 0xd8dee9, 0xbf616a, 0x88c0d0, 0x81a1c1},
-      {"solarized-dark", "Solarized Dark", 0x002b36, 0x073642, 0x268bd2, 0x839496, 0xdc322f,
-       0x268bd2, 0xd33682},
-      {"gruvbox-dark", "Gruvbox Dark", 0x282828, 0x3c3836, 0x83a598, 0xbdae93, 0xfb4934, 0x83a598,
-       0xebdbb2},
-      {"github-light", "GitHub Light", 0xffffff, 0xf6f8fa, 0x0969da, 0x59636e, 0xcf222e, 0x0969da,
-       0xbf3989},
-      {"catppuccin-latte", "Catppuccin Latte", 0xeff1f5, 0xe6e9ef, 0x8839ef, 0x5c5f77, 0xd20f39,
-       0x1e66f5, 0xea76cb},
-      {"solarized-light", "Solarized Light", 0xfdf6e3, 0xeee8d5, 0x268bd2, 0x657b83, 0xdc322f,
-       0x268bd2, 0xd33682},
+  const Pair pairs[] = {
+      {"text on the window", &VnTheme::fg, &VnTheme::bg, 4.5},
+      {"text on entries and views", &VnTheme::fg, &VnTheme::panel, 4.0},
+      {"text on a selection", &VnTheme::fg, &VnTheme::selection, 3.0},
+      {"text on a pressed button", &VnTheme::fg, &VnTheme::border, 2.0},
+      {"muted text on the window", &VnTheme::muted, &VnTheme::bg, 2.5},
+      {"muted text on entries", &VnTheme::muted, &VnTheme::panel, 2.5},
+      {"focus outline on the window", &VnTheme::accent, &VnTheme::bg, 3.0},
   };
-  static_assert(sizeof rows / sizeof rows[0] == kVnThemeCount, "one row per theme");
-  for (int i = 0; i < kVnThemeCount; ++i) {
-    const Row& r = rows[i];
-    const VnTheme& t = kVnThemes[i];
-    SCOPED_TRACE(r.key);
-    EXPECT_STREQ(t.key, r.key);
-    EXPECT_STREQ(t.title, r.title);
-    EXPECT_EQ(t.dark, i < 9);
-    EXPECT_EQ(rgb(t.bg), r.bg);
-    EXPECT_EQ(rgb(t.panel), r.panel);
-    EXPECT_EQ(rgb(t.accent), r.accent);
-    EXPECT_EQ(rgb(t.muted), r.muted);
-    EXPECT_EQ(rgb(t.red), r.red);
-    EXPECT_EQ(rgb(t.palette[0]), r.palette0);
-    EXPECT_EQ(rgb(t.palette[7]), r.palette7);
-    EXPECT_EQ(vn_theme_find(r.key), &t);
+  for (const VnTheme& t : kVnThemes) {
+    SCOPED_TRACE(t.key);
+    if (t.dark) {
+      EXPECT_LT(luminance(t.bg), 0.1) << "a dark theme's background";
+      EXPECT_LT(luminance(t.bg), luminance(t.fg));
+    } else {
+      EXPECT_GT(luminance(t.bg), 0.5) << "a light theme's background";
+      EXPECT_GT(luminance(t.bg), luminance(t.fg));
+    }
+    for (const Pair& p : pairs) EXPECT_GE(contrast(t.*p.text, t.*p.under), p.floor) << p.what;
+  }
+}
+
+// The status colours are what they are named, and the palette's green, yellow and red
+// (entries 2 to 4) are the same colours: a mistyped or swapped one shows in either copy.
+TEST(Theme, StatusColoursMatchTheirNamesAndThePalette) {
+  for (const VnTheme& t : kVnThemes) {
+    SCOPED_TRACE(t.key);
+    EXPECT_TRUE(t.red.r > t.red.g && t.red.r > t.red.b) << "red";
+    EXPECT_TRUE(t.green.g > t.green.r && t.green.g > t.green.b) << "green";
+    EXPECT_TRUE(t.yellow.r > t.yellow.b && t.yellow.g > t.yellow.b) << "yellow";
+    EXPECT_TRUE(same(t.palette[1], t.green));
+    EXPECT_TRUE(same(t.palette[2], t.yellow));
+    EXPECT_TRUE(same(t.palette[3], t.red));
+    for (int i = 0; i < 8; i++)
+      for (int j = i + 1; j < 8; j++)
+        EXPECT_FALSE(same(t.palette[i], t.palette[j])) << "palette " << i << " and " << j;
   }
 }
 

@@ -1,4 +1,6 @@
-// The platform services on both systems: tick counter, process id and file times.
+// The platform services on both systems: tick counter, private directories and file
+// times. The process id is checked against the system's own answer in
+// process_posix_test.cc and process_win32_test.cc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,13 +37,6 @@ TEST(Platform, TickCounterCountsMilliseconds) {
   EXPECT_GE(counted, ms(inner_end - inner_start) - kGranularity);
   EXPECT_LE(counted, ms(outer_end - outer_start) + kGranularity);
   EXPECT_GE(counted, 300 - kGranularity);
-}
-
-// Two reads give the same number, and it is this process's: the platform-specific
-// tests compare it with the system's own answer.
-TEST(Platform, ProcessIdIsStable) {
-  EXPECT_NE(platform_pid(), 0u);
-  EXPECT_EQ(platform_pid(), platform_pid());
 }
 
 TEST(Platform, PrivateDirectoryFailsWithErrno) {

@@ -1,7 +1,7 @@
 // Drawing in the Win32 layer beyond what Xlib promises (tests/xlib/ holds the pixel
 // cases that hold on both sides): a null GC stands for the default one, new pixmaps
-// start at zero, freed pixmaps keep their entries, the arc end points handed to GDI,
-// and no GDI state outlives a call.
+// start at zero, freed pixmaps leave the table for good, the arc end points handed to
+// GDI, and no GDI state outlives a call.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,26 @@ TEST_F(CanvasTest, NullGcMeansTheDefaultGc) {
   EXPECT_EQ(XDrawLine(display_, canvas_, nullptr, 0, 3, 4, 3), 1);
   EXPECT_EQ(row(3, 0, 6), "#####.");
   EXPECT_EQ(row(2, 0, 6), "......");
+}
+
+// A window resized 10,000 times as the retained copy follows it: each size change makes
+// the new pixmap before the old one goes. The table must hold only what is alive, and no
+// XID may name two pixmaps.
+TEST_F(CanvasTest, TableHoldsOnlyLiveDrawablesOverTenThousandResizes) {
+  Window w = XCreateSimpleWindow(display_, 1, 0, 0, 10, 10, 0, 0, kWhite);
+  ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
+  const size_t live = g_drawables.size();  // root, canvas, window
+  Pixmap copy = XCreatePixmap(display_, w, 10, 10, 32);
+  ASSERT_NE(copy, 0u);
+  for (int i = 0; i < 10000; i++) {
+    Pixmap next = XCreatePixmap(display_, w, unsigned(10 + i % 7), unsigned(10 + i % 5), 32);
+    ASSERT_GT(next, copy) << "resize " << i << ": an XID was reused";
+    ASSERT_EQ(XFreePixmap(display_, copy), 1);
+    copy = next;
+  }
+  EXPECT_EQ(g_drawables.size(), live + 1);
+  EXPECT_EQ(XFillRectangle(display_, copy, gc_, 0, 0, 2, 2), 1);  // the last one still draws
+  EXPECT_EQ(XFillRectangle(display_, w, gc_, 0, 0, 2, 2), 1);
 }
 
 TEST(ArcPoints, StartAndEnd) {
@@ -47,7 +67,7 @@ TEST_F(CanvasTest, NewPixmapsStartAtZeroAndCopyingFromAFreedOneFails) {
   EXPECT_EQ(XCopyArea(display_, src, canvas_, gc_, 0, 0, 4, 4, 0, 0), 0);
 }
 
-TEST_F(CanvasTest, FreedPixmapKeepsItsEntryAndRefusesDrawing) {
+TEST_F(CanvasTest, FreedPixmapLeavesTheTableAndRefusesDrawing) {
   Window w = XCreateSimpleWindow(display_, 1, 0, 0, 10, 10, 0, 0, kWhite);
   ASSERT_NE(w, 0u) << "no window: is DISPLAY set?";
   struct {
@@ -55,7 +75,7 @@ TEST_F(CanvasTest, FreedPixmapKeepsItsEntryAndRefusesDrawing) {
     XID id;
     int result;
   } cases[] = {{"window", w, 0},       {"root", 1, 0},
-               {"pixmap", canvas_, 1}, {"freed again", canvas_, 1},
+               {"pixmap", canvas_, 1}, {"freed again", canvas_, 0},
                {"none", 0, 0},         {"beyond", 99, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +85,8 @@ TEST_F(CanvasTest, FreedPixmapKeepsItsEntryAndRefusesDrawing) {
   EXPECT_EQ(XDrawString(display_, canvas_, gc_, 0, 10, "a", 1), 0);
   EXPECT_EQ(XClearWindow(display_, canvas_), 0);
   EXPECT_EQ(XCreatePixmap(display_, 1, 0, 5, 32), 0u);
-  EXPECT_EQ(XCreatePixmap(display_, 1, 5, 5, 32), w + 1);  // entries are never reused
+  EXPECT_EQ(drawable_find(canvas_), nullptr);
+  EXPECT_EQ(XCreatePixmap(display_, 1, 5, 5, 32), w + 1);  // XIDs are never reused
 }
 
 // Whatever a call selects into the store's DC (pen, brush, font, clip region, mix

@@ -8,29 +8,23 @@
 
 namespace {
 
-TEST(WindowHintConstants, AreTheProtocolValues) {
-  const struct {
-    const char* name;
-    long value, expected;
-  } kRows[] = {
-      {"InputHint", InputHint, 1},
-      {"StateHint", StateHint, 2},
-      {"IconPixmapHint", IconPixmapHint, 4},
-      {"IconWindowHint", IconWindowHint, 8},
-      {"IconPositionHint", IconPositionHint, 16},
-      {"IconMaskHint", IconMaskHint, 32},
-      {"WindowGroupHint", WindowGroupHint, 64},
-      {"AllHints", AllHints, 127},
-      {"XUrgencyHint", XUrgencyHint, 256},
-      {"WithdrawnState", WithdrawnState, 0},
-      {"NormalState", NormalState, 1},
-      {"IconicState", IconicState, 3},
-      {"XA_CARDINAL", long(XA_CARDINAL), 6},
-      {"XA_STRING", long(XA_STRING), 31},
-      {"XA_WM_CLASS", long(XA_WM_CLASS), 67},
-  };
-  for (const auto& row : kRows) EXPECT_EQ(row.value, row.expected) << row.name;
-}
+// The protocol's values of the flags, states and predefined atoms the calls below use: a
+// wrong one in the layer's headers stops the build here.
+static_assert(InputHint == 1, "InputHint");
+static_assert(StateHint == 2, "StateHint");
+static_assert(IconPixmapHint == 4, "IconPixmapHint");
+static_assert(IconWindowHint == 8, "IconWindowHint");
+static_assert(IconPositionHint == 16, "IconPositionHint");
+static_assert(IconMaskHint == 32, "IconMaskHint");
+static_assert(WindowGroupHint == 64, "WindowGroupHint");
+static_assert(AllHints == 127, "AllHints");
+static_assert(XUrgencyHint == 256, "XUrgencyHint");
+static_assert(WithdrawnState == 0, "WithdrawnState");
+static_assert(NormalState == 1, "NormalState");
+static_assert(IconicState == 3, "IconicState");
+static_assert(XA_CARDINAL == 6, "XA_CARDINAL");
+static_assert(XA_STRING == 31, "XA_STRING");
+static_assert(XA_WM_CLASS == 67, "XA_WM_CLASS");
 
 TEST_F(DisplayTest, HintsAndPropertiesAreAcceptedAndChangeNothing) {
   Window w = XCreateSimpleWindow(display_, 1, 20, 20, 240, 160, 0, 0, 0x102030);
