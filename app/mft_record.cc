@@ -185,7 +185,12 @@ bool read_attributes(const std::uint8_t* rec, std::size_t first, std::size_t use
           out->has_data = true;
           out->data_size = static_cast<std::int64_t>(size);
         }
-        if (want_runs) {
+        // Every run list is checked; only $MFT's is kept.
+        if (!want_runs) {
+          const std::size_t runs_off = u16(a + kNonRunsOffset);
+          if (!mft_runs_decode(a + runs_off, len - runs_off, lowest, total_clusters, nullptr))
+            return false;
+        } else {
           const std::size_t runs_off = u16(a + kNonRunsOffset);
           const std::size_t before = out->data_runs.size();
           if (!mft_runs_decode(a + runs_off, len - runs_off, lowest, total_clusters,
@@ -293,7 +298,7 @@ bool mft_runs_decode(const std::uint8_t* p, std::size_t n, std::uint64_t vcn,
     i += len_bytes;
     if (len == 0 || len > kMaxClusters || vcn > kMaxClusters - len) return false;
     if (off_bytes == 0) {
-      out->push_back(MftRun{vcn, len, -1});
+      if (out) out->push_back(MftRun{vcn, len, -1});
     } else {
       std::uint64_t raw = 0;
       for (std::size_t k = 0; k < off_bytes; ++k)
@@ -309,7 +314,7 @@ bool mft_runs_decode(const std::uint8_t* p, std::size_t n, std::uint64_t vcn,
       if (lcn < 0 || static_cast<std::uint64_t>(lcn) > total_clusters ||
           len > total_clusters - static_cast<std::uint64_t>(lcn))
         return false;
-      out->push_back(MftRun{vcn, len, lcn});
+      if (out) out->push_back(MftRun{vcn, len, lcn});
     }
     vcn += len;
   }

@@ -125,8 +125,8 @@ bool set_size(ntfs_inode* ni, const ntfschar* stream, int stream_len, std::int64
   if (!na) return false;
   // The first bytes are written, the rest is left a hole.
   std::vector<char> head(static_cast<std::size_t>(size < 4096 ? size : 4096), 'x');
-  bool ok = ntfs_attr_pwrite(na, 0, static_cast<s64>(head.size()), head.data()) ==
-            static_cast<s64>(head.size());
+  bool ok = head.empty() || ntfs_attr_pwrite(na, 0, static_cast<s64>(head.size()), head.data()) ==
+                                static_cast<s64>(head.size());
   if (ok && size > static_cast<std::int64_t>(head.size())) ok = ntfs_attr_truncate(na, size) == 0;
   ntfs_attr_close(na);
   return ok;
