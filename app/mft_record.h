@@ -73,8 +73,8 @@ MftParse mft_record_merge(std::uint8_t* rec, std::size_t size, MftRecord* out, b
                           std::uint64_t total_clusters, std::uint64_t* out_base);
 
 // Decodes the mapping pairs in `p` (`n` bytes) that start at virtual cluster `vcn`,
-// appending runs to `out` (null: only checks them). False for a malformed list or a run that ends past
-// `total_clusters`.
+// appending runs to `out` (null: only checks them). False for a malformed list or a run that ends
+// past `total_clusters`.
 bool mft_runs_decode(const std::uint8_t* p, std::size_t n, std::uint64_t vcn,
                      std::uint64_t total_clusters, std::vector<MftRun>* out);
 
