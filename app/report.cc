@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/mft_scan.h"
 #include "app/tarnscan.h"
 
 namespace {
@@ -40,6 +41,7 @@ const char* const kHelpText[] = {
     "  --no-follow        follow no symbolic link; a link counts as nothing",
     "  --by-dir           after the list, where the old data is, by subdirectory",
     "  --json             the whole result as one JSON document instead",
+    "  --mft              read PATH's NTFS volume (or image) table in one pass",
 };
 
 // The report of the current scan state for `dir` (lines 1 to 12, then `top` files).
@@ -161,6 +163,7 @@ Result logic_run(const std::vector<std::string>& args) {
   std::string dir = ".";
   std::int32_t top = 10;
   bool json = false;
+  bool mft = false;
   ScanState& s = scan_state();
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& arg = a[i];
@@ -183,6 +186,8 @@ Result logic_run(const std::vector<std::string>& args) {
       s.summarize_dirs = true;
     } else if (arg == "--json") {
       json = true;
+    } else if (arg == "--mft") {
+      mft = true;
     } else if (starts_with_dash(arg)) {
       r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
       r.rc = 2;
@@ -193,7 +198,10 @@ Result logic_run(const std::vector<std::string>& args) {
   }
   s.now_t = static_cast<std::int64_t>(std::time(nullptr));
   s.keep = top;
-  walk(dir.c_str());
+  if (!mft)
+    walk(dir.c_str());
+  else if (!mft_scan_command(dir, r))
+    return r;
   if (json) {
     add_json_report(r, dir, top);
   } else {

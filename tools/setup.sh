@@ -7,7 +7,7 @@
 set -euo pipefail
 
 scan_pkgs=(cmake make g++ libx11-dev)
-test_pkgs=(googletest python3 clang-format xvfb xdotool x11-utils openbox g++-mingw-w64-x86-64-posix wine wine64)
+test_pkgs=(googletest python3 clang-format ntfs-3g ntfs-3g-dev xvfb xdotool x11-utils openbox g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-scan}" in
   scan) want=("${scan_pkgs[@]}") ;;

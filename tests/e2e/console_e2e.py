@@ -53,6 +53,7 @@ SCAN_HELP = [
     "  --no-follow        follow no symbolic link; a link counts as nothing",
     "  --by-dir           after the list, where the old data is, by subdirectory",
     "  --json             the whole result as one JSON document instead",
+    "  --mft              read PATH's NTFS volume (or image) table in one pass",
 ]
 USAGE_LINES = USAGE.split("\n")[:-1]
 

@@ -47,14 +47,30 @@ seed console_fuzz help '--help\0-n'
 seed numbers_fuzz size ' -12kB'
 seed numbers_fuzz count '+2147483648x'
 seed numbers_fuzz huge '99999999999999999999G'
+mft_seed() {  # a record of a built image, when the NTFS tools are there
+  command -v mkntfs >/dev/null || [ -x /usr/sbin/mkntfs ] || return 0
+  local img="$build/fuzz-mft.img"
+  rm -f "$img" && truncate -s 8M "$img" &&
+    /usr/sbin/mkntfs -q -F -f -s 512 -c 4096 -p 0 -H 0 -S 0 "$img" >/dev/null 2>&1 || return 0
+  mkdir -p "$build/fuzz-corpus/mft_record_fuzz"
+  local lcn
+  lcn=$(od -An -tu8 -j48 -N8 "$img" | tr -d ' ')
+  for r in 0 5 11; do  # $MFT, the root directory, $Extend
+    { printf '\001'; dd if="$img" bs=1024 skip=$((lcn * 4 + r)) count=1 2>/dev/null; } \
+      >"$build/fuzz-corpus/mft_record_fuzz/seed-record-$r"
+  done
+}
+mft_seed
 
 failed=0
 mkdir -p "$build/fuzz-artifacts"
 for t in "${targets[@]}"; do
   echo "== $t for ${seconds} s"
   mkdir -p "$build/fuzz-corpus/$t"
+  max_len=512
+  [ "$t" = mft_record_fuzz ] && max_len=4200  # a record of up to 4096 bytes
   if ! (cd "$build" && "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-      -max_len=512 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
+      -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
       "$build/fuzz-corpus/$t") >"$build/fuzz-$t.log" 2>&1; then
     failed=$((failed + 1))
     echo "   FAILED (see $build/fuzz-$t.log; inputs in $build/fuzz-artifacts)"

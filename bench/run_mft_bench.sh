@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# --mft benchmark: a tree of bench/gen_tree.py mirrored into an NTFS image (mkntfs,
+# then the test image builder over libntfs-3g; files sparse, sizes and times as in the
+# tree), then `tarnscan --mft IMAGE` against `tarnscan --no-follow TREE`, warm, all
+# cores: median wall times, peak RSS, the image table's sequential read rate against
+# the parse rate, and the ratios --mft is held to, in one table.
+#
+# Usage: bench/run_mft_bench.sh [--files N] [--dirs N] [--runs N] [--tarnscan BIN]
+#                               [--builder BIN] [--out DIR] [--cold]
+#   --files N, --dirs N  the tree (default 300000 files, 7562 directories); the
+#                        targets are for --files 3000000 --dirs 66000
+#   --tarnscan BIN       the binary to measure (default: built in build/mft-bench)
+#   --builder BIN        the image builder (default build/mft-bench/tests/mft_image_linux)
+#   --cold               drop the page cache before every run (root only)
+# Building the image runs at the builder's rate, printed first (files per second).
+set -euo pipefail
+root_dir=$(cd "$(dirname "$0")/.." && pwd)
+files=300000
+dirs=7562
+runs=5
+tarnscan=""
+builder=""
+out="$root_dir/bench/out"
+cold=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --files) files=$2; shift 2 ;;
+    --dirs) dirs=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --tarnscan) tarnscan=$2; shift 2 ;;
+    --builder) builder=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --cold) cold=1; shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run_mft_bench: unknown option: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+if [[ -z "$tarnscan" ]]; then
+  cmake -S "$root_dir" -B "$root_dir/build/mft-bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$root_dir/build/mft-bench" -j6 --target tarnscan mft_image_linux >/dev/null
+  tarnscan="$root_dir/build/mft-bench/tarnscan"
+fi
+builder=${builder:-$root_dir/build/mft-bench/tests/mft_image_linux}
+mkdir -p "$out"
+tree="/tmp/tarnscan-bench-$files"
+image="$tree.ntfs"
+[[ -f "$tree.manifest.json" ]] || python3 "$root_dir/bench/gen_tree.py" "$tree" --files "$files" --dirs "$dirs" --force >/dev/null
+if [[ ! -f "$image" || "$tree.manifest.json" -nt "$image" ]]; then
+  # Directories, files and hard links as the tree has them; names that are not UTF-8
+  # and links are left out (NTFS holds UTF-16 names; --no-follow counts no link).
+  python3 - "$tree" >"$image.desc" <<'PY'
+import os, sys
+root = os.fsencode(sys.argv[1])
+def ok(name):  # UTF-8, and no control character (the description splits on tabs and lines)
+    try:
+        return all(c >= " " for c in name.decode())
+    except UnicodeDecodeError:
+        return False
+seen = {}
+for d, subdirs, names in os.walk(root):
+    rel = os.path.relpath(d, root)
+    for n in sorted(subdirs):
+        p = os.path.join(d, n)
+        if not os.path.islink(p) and ok(n):
+            print("D\t" + os.path.normpath(os.path.join(rel, n)).decode())
+    subdirs[:] = [n for n in subdirs if not os.path.islink(os.path.join(d, n)) and ok(n)]
+    for n in sorted(names):
+        p = os.path.join(d, n)
+        st = os.lstat(p)
+        if not os.path.isfile(p) or os.path.islink(p) or not ok(n):
+            continue
+        r = os.path.normpath(os.path.join(rel, n)).decode()
+        key = (st.st_dev, st.st_ino)
+        if key in seen:
+            print("L\t%s\t%s" % (r, seen[key]))
+        else:
+            seen[key] = r
+            print("F\t%s\t%d\t%d" % (r, st.st_size, int(st.st_mtime)))
+PY
+  lines=$(wc -l <"$image.desc")
+  rm -f "$image"
+  truncate -s $(( (lines * 2048 / 1048576 + 256) * 1048576 * 4 )) "$image"
+  /usr/sbin/mkntfs -q -F -f -s 512 -c 4096 -p 0 -H 0 -S 0 "$image" >/dev/null 2>&1
+  t0=$(date +%s.%N)
+  "$builder" "$image" <"$image.desc"
+  t1=$(date +%s.%N)
+  python3 -c "import sys; n,a,b=int(sys.argv[1]),float(sys.argv[2]),float(sys.argv[3]); print('image built: %d entries in %.1f s, %.0f entries/s' % (n, b-a, n/(b-a)))" "$lines" "$t0" "$t1" | tee "$out/mft-build.txt"
+fi
+drop() { if [[ $cold -eq 1 ]]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi; }
+measure() {  # measure <name> <args...>: median wall and peak RSS over $runs runs
+  local name=$1; shift
+  : >"$out/mft-$name.txt"
+  for _ in $(seq "$runs"); do
+    drop
+    /usr/bin/time -f "%e %M" -o "$out/mft-time.txt" "$tarnscan" "$@" >/dev/null 2>&1
+    cat "$out/mft-time.txt" >>"$out/mft-$name.txt"
+  done
+}
+drop
+"$tarnscan" "$tree" --no-follow >/dev/null; "$tarnscan" --mft "$image" >/dev/null 2>&1 || true
+measure walk "$tree" --no-follow
+measure mft --mft "$image"
+# The sequential read rate of the image's bytes that --mft reads: the table's size.
+mft_bytes=$(python3 - "$image" <<'PY'
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    b = f.read(512)
+    cluster = struct.unpack_from("<H", b, 11)[0] * b[13]
+    f.seek(struct.unpack_from("<Q", b, 0x30)[0] * cluster)
+    rec = f.read(1024)
+    pos = struct.unpack_from("<H", rec, 0x14)[0]
+    while struct.unpack_from("<I", rec, pos)[0] != 0x80:
+        pos += struct.unpack_from("<I", rec, pos + 4)[0]
+    print(struct.unpack_from("<Q", rec, pos + 0x30)[0])
+PY
+)
+mft_lcn_bytes=$(python3 -c "import struct,sys; b=open(sys.argv[1],'rb').read(512); print(struct.unpack_from('<Q',b,0x30)[0]*struct.unpack_from('<H',b,11)[0]*b[13])" "$image")
+drop
+t0=$(date +%s.%N)
+dd if="$image" bs=1M iflag=skip_bytes,count_bytes skip="$mft_lcn_bytes" count="$mft_bytes" of=/dev/null 2>/dev/null
+t1=$(date +%s.%N)
+python3 - "$out" "$mft_bytes" "$t0" "$t1" "$cold" <<'PY' | tee "$out/mft-table$([[ $cold -eq 1 ]] && echo -cold).md"
+import statistics, sys
+out, nbytes, t0, t1, cold = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == "1"
+def load(name):
+    rows = [l.split() for l in open("%s/mft-%s.txt" % (out, name)) if l.strip()]
+    return statistics.median(float(r[0]) for r in rows), max(int(r[1]) for r in rows) / 1024
+walk, mft = load("walk"), load("mft")
+read_rate = nbytes / max(t1 - t0, 1e-6) / 2**20
+parse_rate = nbytes / max(mft[0], 1e-6) / 2**20
+print("| command | wall (s) | peak RSS (MiB) |")
+print("|---|---|---|")
+print("| tarnscan --no-follow TREE | %.2f | %.1f |" % walk)
+print("| tarnscan --mft IMAGE | %.2f | %.1f |" % mft)
+print()
+print("table: %.1f MiB; sequential read %.0f MiB/s; --mft %.0f MiB/s" % (nbytes / 2**20, read_rate, parse_rate))
+print()
+print("| target | ratio | bound | |")
+print("|---|---|---|---|")
+bound = 0.4 if cold else 0.5
+r = mft[0] / walk[0]
+print("| --mft wall / walk wall%s | %.2f | %.2f | %s |" % (" (cold)" if cold else "", r, bound, "ok" if r <= bound else "MISSED"))
+print("| --mft peak RSS (MiB) | %.1f | 64 | %s |" % (mft[1], "ok" if mft[1] <= 64 else "MISSED"))
+r = parse_rate / read_rate
+print("| --mft rate / sequential read rate | %.2f | 0.70 | %s |" % (r, "ok" if r >= 0.7 else "MISSED"))
+PY

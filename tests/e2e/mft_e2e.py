@@ -1,0 +1,337 @@
+"""--mft through the real binary, on NTFS images built here by mkntfs and the image
+builder (tests/helpers/mft_image_linux.cc, over libntfs-3g). The oracle is a walk: one
+tree description is written both into a host directory and into an image, and
+`--mft IMAGE` must print what `--no-follow HOSTDIR` prints, byte for byte once the
+path prefix is swapped, with 1, 3 and 16 workers. Then what only NTFS has (named
+streams, a stale $FILE_NAME time, 200 names of one file, deleted files, links and
+junctions, the system's own files) and damaged images, corrupted here byte by byte.
+The Windows build reads the same images under Wine (the builder runs on the host)."""
+import glob
+import json
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+DAY = 86400
+NOW = int(time.time())
+IMAGE_BYTES = 24 << 20
+MKNTFS = shutil.which("mkntfs") or "/usr/sbin/mkntfs"
+WORKERS = ("1", "3", "16")
+
+
+def builder():
+    """The image builder: this build's, or (for the Windows build) the Linux build's."""
+    own = harness.helper("mft_image_linux")
+    if own:
+        return own
+    found = glob.glob(os.path.join(harness.SOURCE_DIR, "build", "*", "tests", "mft_image_linux"))
+    return found[0] if found else ""
+
+
+SKIP = None
+if not os.path.exists(MKNTFS):
+    SKIP = "mkntfs (Debian's ntfs-3g) is not installed"
+elif not builder():
+    SKIP = "the image builder (tests/helpers/mft_image_linux.cc) is not built"
+
+
+def ago(days):
+    # Half a day inside the day, so that a run crossing midnight changes nothing.
+    return NOW - days * DAY - DAY // 2
+
+
+# The oracle tree: (kind, path, size, age in days) for files; ("dir", path) for
+# directories; ("link", path, existing) for another name of a file.
+TREE = [
+    ("dir", "a"), ("dir", "a/deep"), ("dir", "b"), ("dir", "c"), ("dir", "c/one"),
+    ("dir", "c/one/two"), ("dir", "empty"), ("dir", "ünï"),
+    ("file", "top.txt", 100, 3), ("file", "a/x", 1000, 400), ("file", "a/y", 2000, 10),
+    ("file", "a/deep/z", 3000, 800), ("file", "b/old", 5000, 100), ("file", "b/new", 10, 0),
+    ("file", "c/one/two/three", 7, 2000), ("file", "big.iso", 3 << 30, 900),
+    ("file", "ünï/日本語のファイル", 4096, 30), ("file", "ünï/emoji-\U0001f600.bin", 77, 365),
+    ("file", "zero", 0, 5000), ("file", "future", 12, -3), ("file", "a/same1", 500, 50),
+    ("file", "a/same2", 500, 50), ("file", "b/same3", 500, 50),
+    ("link", "b/hard", "a/x"), ("link", "hard2", "a/x"),
+]
+
+
+def write_host(root):
+    os.makedirs(root)
+    for e in TREE:
+        p = os.path.join(root, *e[1].split("/"))
+        if e[0] == "dir":
+            os.makedirs(p, exist_ok=True)
+        elif e[0] == "file":
+            with open(p, "wb") as f:
+                f.write(b"x" * min(e[2], 4096))
+                f.truncate(e[2])
+            os.utime(p, (ago(e[3]), ago(e[3])))
+        else:
+            os.link(os.path.join(root, *e[2].split("/")), p)
+
+
+def description(entries):
+    out = []
+    for e in entries:
+        if e[0] == "dir":
+            out.append("D\t" + e[1])
+        elif e[0] == "file":
+            out.append("F\t%s\t%d\t%d" % (e[1], e[2], ago(e[3])))
+        elif e[0] == "link":
+            out.append("L\t%s\t%s" % (e[1], e[2]))
+        else:
+            out.append("\t".join(e))
+    return "\n".join(out) + "\n"
+
+
+def make_image(path, entries):
+    with open(path, "wb") as f:
+        f.truncate(IMAGE_BYTES)
+    subprocess.run([MKNTFS, "-q", "-F", "-f", "-s", "512", "-c", "4096", "-p", "0", "-H", "0",
+                    "-S", "0", path], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    subprocess.run([builder(), path], input=description(entries).encode(), check=True)
+
+
+def scan(args, cwd, workers=None):
+    env = harness.base_env(TARNSCAN_WORKERS=workers)
+    r = harness.run(args, cwd=cwd, env=env)
+    return r.returncode, harness.text(r.stdout), harness.text(r.stderr)
+
+
+# ---- Reading records of a built image, to find and damage them ----------------------
+
+class Image:
+    """The records of an image's master file table (its first extent)."""
+
+    def __init__(self, path):
+        self.path = path
+        with open(path, "rb") as f:
+            boot = f.read(512)
+        sector = struct.unpack_from("<H", boot, 0x0B)[0]
+        self.cluster = sector * boot[0x0D]
+        self.mft = struct.unpack_from("<Q", boot, 0x30)[0] * self.cluster
+        self.record = 1 << -struct.unpack_from("<b", boot, 0x40)[0]
+
+    def records(self, count=256):
+        with open(self.path, "rb") as f:
+            f.seek(self.mft)
+            data = f.read(count * self.record)
+        return [data[i * self.record:(i + 1) * self.record] for i in range(count)]
+
+    def find(self, name):
+        """(record number, offset of the named $FILE_NAME's value) of `name`."""
+        want = name.encode("utf-16-le")
+        for i, r in enumerate(self.records()):
+            if r[:4] != b"FILE":
+                continue
+            pos = struct.unpack_from("<H", r, 0x14)[0]
+            while pos + 8 <= len(r) and struct.unpack_from("<I", r, pos)[0] != 0xFFFFFFFF:
+                typ, length = struct.unpack_from("<II", r, pos)
+                if length == 0:
+                    break
+                if typ == 0x30:
+                    v = pos + struct.unpack_from("<H", r, pos + 0x14)[0]
+                    n = r[v + 0x40]
+                    if r[v + 0x42:v + 0x42 + 2 * n] == want:
+                        return i, v
+                pos += length
+        raise AssertionError("no record named " + name)
+
+    def first_attribute(self, index):
+        r = self.records()[index]
+        return struct.unpack_from("<H", r, 0x14)[0]
+
+    def poke(self, index, offset, data):
+        with open(self.path, "r+b") as f:
+            f.seek(self.mft + index * self.record + offset)
+            f.write(data)
+
+
+@unittest.skipIf(SKIP, SKIP)
+class WalkOracle(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="tarnscan-mft-")
+        write_host(os.path.join(cls.tmp, "tree"))
+        make_image(os.path.join(cls.tmp, "tree.img"), TREE)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_report_json_and_by_dir_match_the_walk(self):
+        for extra in ([], ["-n", "100"], ["--min-size", "1K", "-n", "3"], ["--by-dir"],
+                      ["--json", "-n", "50"], ["--json", "--by-dir", "-n", "2"],
+                      ["--one-file-system", "-n", "0"]):
+            with self.subTest(extra=extra):
+                rc, want, _ = scan(["tree", "--no-follow"] + extra, self.tmp)
+                self.assertEqual(rc, 0)
+                if "--json" in extra:  # the reference time may move on by a second
+                    want = json.loads(want)
+                for w in WORKERS:
+                    rc, got, err = scan(["tree.img", "--mft"] + extra, self.tmp, workers=w)
+                    self.assertEqual((rc, err), (0, ""), w)
+                    got = got.replace("tree.img", "tree")
+                    if "--json" in extra:
+                        got = json.loads(got)
+                        got["now"] = want["now"]
+                    self.assertEqual(got, want, w)
+
+
+# (name, tree description, paths expected under the image with their sizes)
+NTFS_ONLY = [
+    ("named streams count nothing", [("file", "s", 100, 40), ("A", "s", "alt", "5000")],
+     {"s": (100, 40)}),
+    ("deleted files are not counted",
+     [("file", "kept", 1, 2), ("file", "gone", 2, 2), ("X", "gone")], {"kept": (1, 2)}),
+    ("symbolic links and junctions are neither counted nor entered",
+     [("dir", "d"), ("file", "d/f", 9, 1), ("S", "lnk", "d/f"), ("J", "jn", "d")],
+     {"d/f": (9, 1)}),
+    ("the system's own files are never counted", [], {}),
+    ("200 names of one file, in extension records",
+     [("file", "m/f0", 1234, 70)] + [("link", "m/f%d" % i, "m/f0") for i in range(1, 200)],
+     {"m/f%d" % i: (1234, 70) for i in range(200)}),
+]
+
+
+@unittest.skipIf(SKIP, SKIP)
+class NtfsOnly(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tarnscan-mft-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def listed(self, entries, extra=()):
+        if any(e[1].startswith("m/") for e in entries):
+            entries = [("dir", "m")] + entries
+        make_image(os.path.join(self.tmp, "v.img"), entries)
+        rc, out, err = scan(["v.img", "--mft", "--json", "-n", "1000"] + list(extra), self.tmp)
+        self.assertEqual((rc, err), (0, ""))
+        doc = json.loads(out)
+        self.assertEqual(doc["total"]["files"], len(doc["oldest"]))
+        return {e["path"][len("v.img/"):]: (e["size"], e["age_days"]) for e in doc["oldest"]}
+
+    def test_cases(self):
+        for name, entries, want in NTFS_ONLY:
+            with self.subTest(name):
+                self.assertEqual(self.listed(entries), want)
+
+    def test_the_last_write_time_of_standard_information_wins(self):
+        got = self.listed([("file", "f", 10, 1), ("T", "f", str(ago(500)))])
+        self.assertEqual(got, {"f": (10, 500)})
+        # The name's own copy of the time is far newer.
+        image = Image(os.path.join(self.tmp, "v.img"))
+        index, value = image.find("f")
+        written = struct.unpack_from("<q", image.records()[index], value + 0x10)[0]
+        self.assertGreater(written // 10**7 - 11644473600 - ago(500), 400 * DAY)
+
+    def test_the_200_names_need_extension_records(self):
+        self.listed([("file", "m/f0", 1, 1)] +
+                    [("link", "m/f%d" % i, "m/f0") for i in range(1, 200)])
+        image = Image(os.path.join(self.tmp, "v.img"))
+        extensions = [r for r in image.records() if r[:4] == b"FILE" and
+                      struct.unpack_from("<Q", r, 0x20)[0] != 0]
+        self.assertTrue(extensions)
+
+
+DAMAGED_TREE = [("dir", "p"), ("dir", "q"), ("file", "p/in-p", 5, 5), ("file", "q/in-q", 6, 6),
+                ("file", "victim", 7, 7), ("file", "fine", 8, 8)]
+
+
+def bad_fixup(image):
+    i, _ = image.find("victim")
+    image.poke(i, 510, b"\x99\x99")
+
+
+def attribute_past_record(image):
+    i, _ = image.find("victim")
+    image.poke(i, image.first_attribute(i) + 4, struct.pack("<I", 0x2000))
+
+
+def absurd_name_length(image):
+    i, v = image.find("victim")
+    image.poke(i, v + 0x40, b"\xff")
+
+
+def parent_loop(image):
+    p, pv = image.find("p")
+    q, qv = image.find("q")
+    seq_p = struct.unpack_from("<H", image.records()[p], 0x10)[0]
+    seq_q = struct.unpack_from("<H", image.records()[q], 0x10)[0]
+    image.poke(p, pv, struct.pack("<Q", q | seq_q << 48))
+    image.poke(q, qv, struct.pack("<Q", p | seq_p << 48))
+
+
+def run_past_volume(image):
+    # The victim's data made non-resident by hand: one run far past the volume's end.
+    i, _ = image.find("big")
+    r = image.records()[i]
+    pos = struct.unpack_from("<H", r, 0x14)[0]
+    while struct.unpack_from("<I", r, pos)[0] != 0x80:
+        pos += struct.unpack_from("<I", r, pos + 4)[0]
+    runs = pos + struct.unpack_from("<H", r, pos + 0x20)[0]
+    image.poke(i, runs, b"\x41\x01" + struct.pack("<I", 0x7FFFFFFF) + b"\x00")
+
+
+# (name, corruption, files still counted)
+DAMAGES = [
+    ("a bad fixup", bad_fixup, {"p/in-p", "q/in-q", "fine", "big"}),
+    ("an attribute past its record", attribute_past_record, {"p/in-p", "q/in-q", "fine", "big"}),
+    ("an absurd name length", absurd_name_length, {"p/in-p", "q/in-q", "fine", "big"}),
+    ("a parent loop", parent_loop, {"victim", "fine", "big"}),
+    ("a run past the volume", run_past_volume, {"p/in-p", "q/in-q", "victim", "fine"}),
+]
+
+
+@unittest.skipIf(SKIP, SKIP)
+class Damaged(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tarnscan-mft-")
+        self.img = os.path.join(self.tmp, "v.img")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_damaged_records_are_skipped_and_counted(self):
+        for name, damage, kept in DAMAGES:
+            with self.subTest(name):
+                make_image(self.img, DAMAGED_TREE + [("file", "big", 100000, 9)])
+                damage(Image(self.img))
+                for w in WORKERS:
+                    rc, out, err = scan(["v.img", "--mft", "--json", "-n", "100"], self.tmp, w)
+                    self.assertEqual(rc, 0)
+                    self.assertRegex(err, r"^tarnscan: --mft: [1-9][0-9]* records could not be "
+                                          r"read\n$")
+                    paths = {e["path"][len("v.img/"):] for e in json.loads(out)["oldest"]}
+                    self.assertEqual(paths, kept, w)
+
+    def test_what_is_no_ntfs_volume_is_refused(self):
+        make_image(self.img, [])
+        with open(self.img, "r+b") as f:
+            f.seek(3)
+            f.write(b"XXXX")
+        with open(os.path.join(self.tmp, "text"), "w") as f:
+            f.write("not a volume\n" * 100)
+        os.mkdir(os.path.join(self.tmp, "dir"))
+        cases = [("v.img", "no NTFS boot sector"), ("text", "no NTFS boot sector"),
+                 ("missing", "No such file or directory")]
+        if not harness.IS_WINDOWS:
+            cases.append(("dir", "not a regular file or block device"))
+        for path, why in cases:
+            with self.subTest(path):
+                rc, out, err = scan([path, "--mft"], self.tmp)
+                self.assertEqual((rc, out), (1, ""))
+                self.assertEqual(err, "tarnscan: --mft: cannot read the volume of %s: %s\n"
+                                 % (path, why))
+
+
+if __name__ == "__main__":
+    harness.main()
