@@ -88,9 +88,11 @@ void vn_shell_loop(const VnShell& shell, const std::function<bool(const XEvent&)
   bool polling = static_cast<bool>(idle);
   XEvent event;
   for (;;) {
-    while (polling && XPending(shell.display) == 0) {
+    // idle() runs before every event too, so that a stream of events cannot starve it.
+    while (polling) {
       polling = idle();
-      if (polling) std::this_thread::sleep_for(kIdleStep);
+      if (!polling || XPending(shell.display) > 0) break;
+      std::this_thread::sleep_for(kIdleStep);
     }
     XNextEvent(shell.display, &event);
     if (event.type == ClientMessage &&
