@@ -133,17 +133,35 @@ void vn_treemap_draw(Display* display, Drawable d, GC gc, const VnTile& frame,
     return tiles[a].pixel < tiles[b].pixel;
   });
   std::vector<XRectangle> batch;
+  std::vector<XRectangle> outlines;  // the tiles of one depth, whole, in `border`
   auto flush = [&](unsigned long pixel) {
     if (batch.empty()) return;
     XSetForeground(display, gc, pixel);
     XFillRectangles(display, d, gc, batch.data(), static_cast<int>(batch.size()));
     batch.clear();
   };
+  // Before the fills of a depth: its tiles whole in `border`, so that a tile's top and
+  // left lines part it from a neighbour of its own colour inside the same parent.
+  auto outline_depth = [&](std::size_t from) {
+    outlines.clear();
+    for (std::size_t k = from;
+         k < order.size() && tiles[order[k]].depth == tiles[order[from]].depth; ++k) {
+      const VnTile& t = tiles[order[k]];
+      if (t.x2 <= t.x1 || t.y2 <= t.y1) continue;
+      outlines.push_back(XRectangle{static_cast<short>(t.x1), static_cast<short>(t.y1),
+                                    static_cast<unsigned short>(t.x2 - t.x1),
+                                    static_cast<unsigned short>(t.y2 - t.y1)});
+    }
+    if (outlines.empty()) return;
+    XSetForeground(display, gc, border);
+    XFillRectangles(display, d, gc, outlines.data(), static_cast<int>(outlines.size()));
+  };
   for (std::size_t k = 0; k < order.size(); ++k) {
     const VnTile& t = tiles[order[k]];
     if (k > 0) {
       const VnTile& prev = tiles[order[k - 1]];
       if (prev.depth != t.depth || prev.pixel != t.pixel) flush(prev.pixel);
+      if (prev.depth != t.depth && t.depth > 0) outline_depth(k);
     }
     const int w = t.x2 - t.x1 - 1;
     const int h = t.y2 - t.y1 - 1;

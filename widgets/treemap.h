@@ -42,7 +42,7 @@ struct VnTile {
 VnTile vn_tile_of(const VnRect& r, unsigned long pixel, std::int32_t depth);
 
 // Paints `tiles` into `d`: `frame` (pixel edges) in `border` first, then every tile by
-// depth, each less its top row and left column, which keep the colour beneath; then the
+// depth, each less its top row and left column, which show `border`; then the
 // right and bottom lines of the frame in `border`. Neighbours thus stay one border
 // line apart. Batches the fills of one depth and colour into one request.
 void vn_treemap_draw(Display* display, Drawable d, GC gc, const VnTile& frame,

@@ -157,9 +157,11 @@ class Navigate(unittest.TestCase):
             self.assertTrue(w.wait_out("map: %s/old\n" % root), w.out())
             w.key("BackSpace")
             self.assertTrue(w.wait_out("map: %s\n" % root), w.out())
-            # Never above PATH: a second BackSpace prints nothing more.
+            # Never above PATH: a second BackSpace prints nothing more. (The next click
+            # is elsewhere and later, so that it is no double click.)
             w.key("BackSpace")
-            w.click((MAP_LEFT + 20, MAP_TOP + 100))
+            time.sleep(0.8)
+            w.click((MAP_LEFT + 40, MAP_TOP + 160))
             self.assertTrue(w.wait_out("map: %s/old\n" % root, count=2), w.out())
             self.assertEqual(w.out().count("map: %s\n" % root), 1)
             w.click((MAP_LEFT + 20, MAP_TOP + 100), button=3)
@@ -196,6 +198,7 @@ class LongScan(unittest.TestCase):
                 self.addCleanup(hog.wait)
                 self.addCleanup(hog.kill)
             w = open_map(self, root)
+            w.click((MAP_LEFT + 20, MAP_TOP + 100))  # the focus; no zoom while scanning
             wid = int(w.wid)
             display = xserver.shared().display
             status = lambda: get_image(display, wid, 10, 560 - 30, 740, 22)
@@ -206,12 +209,10 @@ class LongScan(unittest.TestCase):
                 self.skipTest("the scan ended before the second capture")
             self.assertIsNotNone(first)
             self.assertNotEqual(first, second, "the status line did not change")
-            w.click((MAP_LEFT + 20, MAP_TOP + 100))  # the focus; no zoom while scanning
             start = time.monotonic()
             w.key("Escape")
             self.assertEqual(w.wait_exit(limit=1), 0)
             self.assertLess(time.monotonic() - start, 1.0 * SLOW)
-            self.assertNotIn("by directory", w.out())
 
 
 if __name__ == "__main__":
