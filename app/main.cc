@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include "app/gui_actions.h"
+#include "app/map_window.h"
 #include "app/progress.h"
 #include "app/tarnscan.h"
 #include "frame/csv_log.h"
@@ -49,12 +50,29 @@ int run_logic(const std::vector<const char*>& rest) {
   return 2;
 }
 
+// tarnscan --map [PATH]: the age map, which needs a display.
+int run_map(const std::vector<const char*>& rest) {
+  if (rest.size() > 3 || (rest.size() == 3 && rest[2][0] == '-')) {
+    std::fputs("tarnscan: usage: tarnscan --map [PATH] (a PATH that begins with - as ./-x)\n",
+               stderr);
+    return 2;
+  }
+  if (!std::getenv("DISPLAY")) {
+    std::fputs("tarnscan: --map needs a display (DISPLAY is not set)\n", stderr);
+    return 2;
+  }
+  return map_main(rest.size() == 3 ? rest[2] : ".", g_theme);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   XInitThreads();
+  // The scan's options, and the age map's "--map".
+  std::vector<std::string> app_options = kTarnscanAppOptions;
+  app_options.insert(app_options.end(), {"--map", "--map="});
   const int parsed = vn_options_parse(argc, argv, "tarnscan", "1.0.0", kTarnscanUsageLine,
-                                      kTarnscanAppOptions, kVnLogFields, g_opts);
+                                      app_options, kVnLogFields, g_opts);
   if (parsed == 1) return 0;
   if (parsed == 2) return 2;
   g_theme = g_opts.theme;
@@ -67,5 +85,6 @@ int main(int argc, char** argv) {
   const std::size_t n = vn_rest.size();
   if (n == 1 && std::getenv("DISPLAY")) return gui_main(gui_window_app(g_theme));
   if (n >= 2 && std::string(vn_rest[1]) == "--logic") return run_logic(vn_rest);
+  if (n >= 2 && std::string(vn_rest[1]) == "--map") return run_map(vn_rest);
   return run_scan(vn_rest, 1);
 }

@@ -18,8 +18,8 @@ void* default_realloc(void* p, std::size_t n) {
   return std::realloc(p, n);
 }
 
-ScanState g_scan = {{}, {}, nullptr, 0,     0,     0,  0,   kDefaultKeep, default_realloc,
-                    0,  {}, false,   false, false, {}, {0}, {0}};
+ScanState g_scan = {{}, {},    nullptr, 0,     0,  0,   0,   kDefaultKeep, default_realloc, 0,
+                    {}, false, false,   false, {}, {0}, {0}, nullptr,      {false}};
 
 // Releases the last scan's records when the process ends.
 struct ScanStateRelease {

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct VnTheme;
+struct MapSink;  // app/map_data.h
 
 // What every application operation returns.
 struct Result {
@@ -84,6 +85,12 @@ struct ScanState {
   // workers after each directory for whoever shows progress; zeroed by reset.
   std::atomic<std::int64_t> seen_files;
   std::atomic<std::int64_t> seen_bytes;
+  // The age map's collector (app/map_data.h): when set, the walk adds every directory
+  // it reads with the counts of its own files. Kept by reset.
+  MapSink* map_sink;
+  // Set from another thread to end a walk early: its workers read no further directory.
+  // Kept by reset; whoever sets it clears it before the next walk.
+  std::atomic<bool> stop;
 };
 
 ScanState& scan_state();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/dir_claims.h"
+#include "app/map_data.h"
 #include "app/oldest.h"
 #include "app/tarnscan.h"
 #include "platform/cpu_count.h"
@@ -90,6 +91,7 @@ struct Worker {
   DirSummary* part = nullptr;
   std::int64_t dir_files = 0;  // counted since progress last heard of it
   std::int64_t dir_bytes = 0;
+  MapCounts own;  // with a map sink: the own files of the directory being read
 };
 
 // Whole days from `mtime` to `now`, truncated toward zero, clamped to 32 bits.
@@ -152,6 +154,7 @@ void count_file(Worker& w, const DirItem& item) {
   if (++w.dir_files == kPublishEvery) publish(w);
   const std::int32_t age = days < 0 ? 0 : days;
   if (s.summarize_dirs) summarize_file(w, age, b, item.size);
+  if (s.map_sink) map_counts_add(w.own, b, age, item.size);
   if (item.size < s.minsize) return;
   if (!oldest_may_enter(w.sh->oldest, oldest_key(age, item.size))) return;
   if (w.nbatch == w.batch.size()) w.batch.resize(w.batch_size);
@@ -234,11 +237,13 @@ DirOpenStatus open_path(Worker& w, const std::string& path, DirInfo* info) {
 void run_task(Worker& w, Task& t) {
   Shared& sh = *w.sh;
   w.path.swap(t.path);
+  if (sh.state->stop.load(std::memory_order_relaxed)) return;
   DirInfo info;
   DirOpenStatus st = open_path(w, w.path, &info);
   std::uint64_t parent_volume = t.parent_volume;
   bool entry = t.entry;
   while (st == kDirOpened) {
+    if (sh.state->stop.load(std::memory_order_relaxed)) return;
     if (sh.state->one_file_system && info.id.volume != sh.top_volume) return;
     if (!entry && (info.mount_root || info.id.volume != parent_volume)) {
       add_point(sh, &Shared::this_round, w.path);
@@ -258,6 +263,7 @@ void run_task(Worker& w, Task& t) {
         w.subs.append(item.name, item.name_len + 1);
       }
     }
+    if (sh.state->map_sink) map_sink_add(*sh.state->map_sink, w.path, w.own);
     flush_batch(w);
     publish(w);
     if (w.subs.empty()) return;
@@ -285,6 +291,7 @@ void run_worker(Worker& w) {
       flush_batch(w);
     } catch (const std::bad_alloc&) {
       w.nbatch = 0;
+      w.own = MapCounts{};
     }
     dir_reader_close(w.reader);
     finish_task(*w.sh);

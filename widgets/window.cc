@@ -1,6 +1,7 @@
-// The tarnscan window: gui_main opens the display, creates and maps the window, starts
-// the frame services, registers the styles, lays out the widgets, wires the actions and
-// runs the event loop; draw_all is the full repaint every change ends with.
+// The tarnscan window: gui_main opens it in the window shell (widgets/window_shell.h),
+// registers the styles, lays out the widgets, wires the actions and runs the shell's
+// event loop with this window's routing; draw_all is the full repaint every change
+// ends with.
 #include "widgets/window.h"
 
 #include <cstdio>
@@ -8,12 +9,10 @@
 
 #include <X11/Xutil.h>
 
-#include "frame/companion.h"
 #include "frame/options.h"
-#include "frame/screenshot.h"
 #include "render/card.h"
 #include "render/style.h"
-#include "xlib/vnx.h"
+#include "widgets/window_shell.h"
 
 GtkLabel* g_dir_label = nullptr;
 GtkLabel* g_top_label = nullptr;
@@ -40,11 +39,6 @@ const char kViewSample[] =
     "and the\nview scrolls to keep the cursor in sight.";
 static_assert(sizeof(kViewSample) == 211, "the view's sample text is 210 bytes");
 
-// KeyPress, ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
-constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            ExposureMask | StructureNotifyMask;
-static_assert(kEventMask == 0x2804d, "the window's event mask");
-
 // The entry rows: a press with x in kRowLeft..kRowRight and y in the row's span makes
 // that row's entry the one that is offered keys.
 constexpr int kRowLeft = 145;
@@ -62,19 +56,6 @@ const EntryRow kEntryRows[] = {
 
 Srgb to_srgb(const VnColor& c) {
   return Srgb{c.r, c.g, c.b};
-}
-
-// The window background: the theme's bg when it can be allocated, else white.
-unsigned long background_pixel(Display* display, int screen, const VnTheme* theme) {
-  if (theme) {
-    XColor colour{};
-    colour.red = static_cast<unsigned short>(theme->bg.r * 257);
-    colour.green = static_cast<unsigned short>(theme->bg.g * 257);
-    colour.blue = static_cast<unsigned short>(theme->bg.b * 257);
-    colour.flags = DoRed | DoGreen | DoBlue;
-    if (XAllocColor(display, VNXDefaultColormap(display, screen), &colour)) return colour.pixel;
-  }
-  return VNXWhitePixel(display, screen);
 }
 
 // The entries and the buttons in the order events are offered to them.
@@ -248,13 +229,9 @@ bool vn_window_dispatch(const XEvent& event, Atom wm_delete) {
     case MotionNotify:
       redraw = vn_window_motion(event.xmotion.x, event.xmotion.y);
       break;
-    case Expose: {
-      const XExposeEvent& e = event.xexpose;
-      XLockDisplay(g_display);  // the copy's record is read by screenshots (see draw_all)
-      redraw = !xf::retained_present(g_display, g_window, e.x, e.y, e.width, e.height);
-      XUnlockDisplay(g_display);
+    case Expose:
+      redraw = !vn_shell_present(event.xexpose);
       break;
-    }
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete) return false;
       break;
@@ -288,46 +265,19 @@ void draw_all() {
 }
 
 int gui_main(const VnWindowApp& app) {
-  g_display = XOpenDisplay(nullptr);
-  if (!g_display) {
-    std::fputs("tarnscan: cannot open display\n", stderr);
-    return 1;
-  }
-  const int screen = VNXDefaultScreen(g_display);
-  const unsigned long bg = background_pixel(g_display, screen, app.theme);
-  const unsigned long border = VNXBlackPixel(g_display, screen);
-  const VnWindowGeometry geo =
-      vn_window_geometry(VNXDisplayWidth(g_display, screen), VNXDisplayHeight(g_display, screen));
-  g_window = XCreateSimpleWindow(g_display, VNXRootWindow(g_display, screen), geo.x, geo.y,
-                                 static_cast<unsigned>(geo.width),
-                                 static_cast<unsigned>(geo.height), 1, border, bg);
-
-  g_window_background = bg;
-  g_vn_window_image = xf::retained_image;
-  vn_start_common(g_display, g_window);
-
-  XStoreName(g_display, g_window, kTitle);
-  vn_window_identify(g_display, g_window, geo);
-  XSelectInput(g_display, g_window, kEventMask);
-  Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(g_display, g_window, &wm_delete, 1);
-  XMapWindow(g_display, g_window);
-
-  g_gc = VNXDefaultGC(g_display, screen);
+  VnShell shell;
+  if (!vn_shell_open(shell, kTitle, app.theme, true)) return 1;
   {
-    SStyle_Manager styles(g_display, g_window, screen, g_gc);
+    SStyle_Manager styles(shell.display, shell.window, shell.screen, shell.gc);
     g_styles = &styles;
     vn_window_styles(styles, app.theme);
     vn_window_build(app);
     if (app.show_mock) app.show_mock("mock data (launch)");
     draw_all();
-
-    XEvent event;
-    do {
-      XNextEvent(g_display, &event);
-    } while (vn_window_dispatch(event, wm_delete));
-    vn_end_common();
-    XCloseDisplay(g_display);
+    vn_shell_loop(shell, [&shell](const XEvent& event) {
+      return vn_window_dispatch(event, shell.wm_delete);
+    });
+    vn_shell_close(shell);
   }
   g_styles = nullptr;
   return 0;
