@@ -8,12 +8,24 @@
 
 #include "app/tarnscan.h"
 
-const std::vector<std::string> kTarnscanAppOptions = {
-    "--logic",           "--logic=",          "--min-size",
-    "--min-size=",       "--selftest",        "--selftest=",
-    "--by-dir",          "--by-dir=",         "--json",
-    "--json=",           "--no-follow",       "--no-follow=",
-    "--one-file-system", "--one-file-system="};
+const std::vector<std::string> kTarnscanAppOptions = {"--logic",
+                                                      "--logic=",
+                                                      "--min-size",
+                                                      "--min-size=",
+                                                      "--selftest",
+                                                      "--selftest=",
+                                                      "--by-dir",
+                                                      "--by-dir=",
+                                                      "--json",
+                                                      "--json=",
+                                                      "--no-follow",
+                                                      "--no-follow=",
+                                                      "--one-file-system",
+                                                      "--one-file-system=",
+                                                      "--exclude",
+                                                      "--exclude=",
+                                                      "--merge",
+                                                      "--merge="};
 const char kTarnscanUsageLine[] =
     "app options: --logic --min-size --selftest (common options come first; --logic ... is "
     "verbatim)";
