@@ -200,7 +200,7 @@ Result logic_run(const std::vector<std::string>& args) {
       return r;
     }
     if (arg == "--selftest") return selftest_result();
-    if (arg == "--merge") return merge_run(a);
+    if (arg == "--merge" || arg.compare(0, 8, "--merge=") == 0) return merge_run(a);
     if (arg == "-n" && has_value) {
       top = read_count(a[++i].c_str());
     } else if (arg == "--min-size" && has_value) {
