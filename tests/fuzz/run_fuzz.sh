@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for a bounded time.
 #
+# Targets: the console's argument handling, size and count reading, and the --merge
+# document reader.
 # Usage: tests/fuzz/run_fuzz.sh [--build-dir DIR] [--seconds N] [TARGET...]
 #   --build-dir DIR  where to configure and build (default build/fuzz)
 #   --seconds N      run time per target (default 60)
@@ -47,14 +49,18 @@ seed console_fuzz help '--help\0-n'
 seed numbers_fuzz size ' -12kB'
 seed numbers_fuzz count '+2147483648x'
 seed numbers_fuzz huge '99999999999999999999G'
+seed merge_fuzz doc '{"format":"tarnscan-report/1","path":"a","now":9,"min_size":0,"top":2,"buckets":[{"name":"< 1 day","files":1,"bytes":5},{"name":"1-7 days","files":0,"bytes":0},{"name":"7-30 days","files":0,"bytes":0},{"name":"30-90 days","files":0,"bytes":0},{"name":"90-365 days","files":0,"bytes":0},{"name":"> 1 year","files":1,"bytes":7}],"total":{"files":2,"bytes":12},"oldest":[{"age_days":400,"size":7,"path":"a/\\u00e9","path_base64":"YS/p"}],"by_dir":[{"path":"a","untouched_days":0,"files":2,"bytes":12,"bytes_over_90_days":7,"bytes_over_1_year":7}],"unreadable":{"count":1,"first":[{"path":"a/x","error":"Permission denied"}]}}'
+seed merge_fuzz dup '{"format":"tarnscan-report/1","format":1}'
 
 failed=0
 mkdir -p "$build/fuzz-artifacts"
 for t in "${targets[@]}"; do
   echo "== $t for ${seconds} s"
   mkdir -p "$build/fuzz-corpus/$t"
+  maxlen=512
+  [[ $t == merge_fuzz ]] && maxlen=4096  # a whole document
   if ! (cd "$build" && "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-      -max_len=512 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
+      -max_len="$maxlen" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
       "$build/fuzz-corpus/$t") >"$build/fuzz-$t.log" 2>&1; then
     failed=$((failed + 1))
     echo "   FAILED (see $build/fuzz-$t.log; inputs in $build/fuzz-artifacts)"
