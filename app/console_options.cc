@@ -23,7 +23,11 @@ const std::vector<std::string> kTarnscanAppOptions = {"--logic",
                                                       "--one-file-system",
                                                       "--one-file-system=",
                                                       "--mft",
-                                                      "--mft="};
+                                                      "--mft=",
+                                                      "--exclude",
+                                                      "--exclude=",
+                                                      "--merge",
+                                                      "--merge="};
 const char kTarnscanUsageLine[] =
     "app options: --logic --min-size --selftest (common options come first; --logic ... is "
     "verbatim)";

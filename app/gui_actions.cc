@@ -4,6 +4,7 @@
 // gui_window_app hands the actions to the window.
 #include "app/gui_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "widgets/window.h"
@@ -21,6 +22,11 @@ void set_view(const std::string& text) {
 
 void set_label(GtkLabel* label, const std::string& text) {
   if (label) label->set_text(text);
+}
+
+// The `err` lines the window shows: all but those meant for the console alone.
+std::size_t shown_err(const Result& r) {
+  return r.err.size() - std::min(r.console_err, r.err.size());
 }
 
 }  // namespace
@@ -53,14 +59,14 @@ std::vector<std::string> gui_scan_args(const std::string& dir, const std::string
 std::string gui_view_text(const Result& r) {
   std::string text;
   for (const std::string& line : r.out) text += sanitize_display(line) + "\n";
-  for (const std::string& line : r.err) text += sanitize_display(line) + "\n";
+  for (std::size_t i = 0; i < shown_err(r); ++i) text += sanitize_display(r.err[i]) + "\n";
   return text;
 }
 
 std::string gui_summary(const Result& r) {
   std::string line;
-  if (!r.err.empty()) {
-    line = r.err.back();
+  if (shown_err(r) > 0) {
+    line = r.err[shown_err(r) - 1];
   } else if (!r.out.empty()) {
     line = r.out.front();
   }

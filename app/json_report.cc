@@ -127,7 +127,8 @@ void add_array(Result& r, const char* name, const std::vector<std::string>& item
 
 }  // namespace
 
-void add_json_report(Result& r, const std::string& dir, std::int32_t top) {
+void add_json_report(Result& r, const std::string& dir, std::int32_t top,
+                     const std::vector<std::string>* inputs) {
   const ScanState& s = scan_state();
   std::int32_t total_count = 0;
   std::int64_t total_bytes = 0;
@@ -148,24 +149,35 @@ void add_json_report(Result& r, const std::string& dir, std::int32_t top) {
                      ", " + path_member(e.path) + "}");
   }
   r.out.push_back("{");
+  r.out.push_back("  \"format\": \"tarnscan-report/1\",");
   r.out.push_back("  " + path_member(dir) + ",");
+  if (inputs) {
+    std::vector<std::string> items;
+    for (const std::string& p : *inputs) items.push_back("{" + path_member(p) + "}");
+    add_array(r, "inputs", items, ",");
+  }
   r.out.push_back("  \"now\": " + number(s.now_t) + ",");
   r.out.push_back("  \"min_size\": " + number(s.minsize) + ",");
   r.out.push_back("  \"top\": " + number(top) + ",");
   add_array(r, "buckets", buckets, ",");
   r.out.push_back("  \"total\": {\"files\": " + number(total_count) +
                   ", \"bytes\": " + number(total_bytes) + "},");
-  if (!s.summarize_dirs) {
-    add_array(r, "oldest", oldest, "");
-  } else {
-    add_array(r, "oldest", oldest, ",");
+  add_array(r, "oldest", oldest, ",");
+  if (s.summarize_dirs) {
     std::vector<std::string> rows;
     for (const DirSummary& d : s.by_dir)
       rows.push_back("{" + path_member(d.path) + ", \"untouched_days\": " + number(d.newest_days) +
                      ", \"files\": " + number(d.files) + ", \"bytes\": " + number(d.bytes) +
                      ", \"bytes_over_90_days\": " + number(d.bytes_over_90) +
                      ", \"bytes_over_1_year\": " + number(d.bytes_over_365) + "}");
-    add_array(r, "by_dir", rows, "");
+    add_array(r, "by_dir", rows, ",");
   }
+  std::vector<std::string> first;
+  for (const UnreadableDir& d : s.unreadable)
+    first.push_back("{" + path_member(d.path) + ", \"error\": " + quoted(d.error) + "}");
+  r.out.push_back("  \"unreadable\": {\"count\": " + number(s.unreadable_count) + ", \"first\": [");
+  for (std::size_t i = 0; i < first.size(); ++i)
+    r.out.push_back("    " + first[i] + (i + 1 < first.size() ? "," : ""));
+  r.out.push_back("  ]}");
   r.out.push_back("}");
 }

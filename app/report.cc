@@ -15,6 +15,7 @@
 
 #include "app/mft_scan.h"
 #include "app/tarnscan.h"
+#include "platform/name_case.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ const char* const kHelpText[] = {
     "  --by-dir           after the list, where the old data is, by subdirectory",
     "  --json             the whole result as one JSON document instead",
     "  --mft              read PATH's NTFS volume (or image) table in one pass",
+    "  --exclude PATTERN  leave out names (or, with a '/', paths below PATH) matching PATTERN",
+    "  --merge FILE...    one report from documents written by --json (with -n, --json)",
 };
 
 // The report of the current scan state for `dir` (lines 1 to 12, then `top` files).
@@ -91,7 +94,33 @@ bool starts_with_dash(const std::string& a) {
   return !a.empty() && a[0] == '-';
 }
 
+// Adds --exclude's `pattern` to the scan state; false with the error in `r`.
+bool take_exclude(Result& r, const std::string& pattern) {
+  std::string why;
+  if (exclude_add(scan_state().exclude, pattern, &why)) return true;
+  r.err.push_back(fmt("tarnscan: error: --exclude '%s': %s", pattern.c_str(), why.c_str()));
+  r.rc = 2;
+  return false;
+}
+
 }  // namespace
+
+void add_text_report(Result& r, const std::string& dir, std::int32_t top) {
+  add_report(r, dir, top);
+  if (scan_state().summarize_dirs) add_by_dir(r);
+}
+
+void add_unreadable_lines(Result& r) {
+  const ScanState& s = scan_state();
+  const std::size_t before = r.err.size();
+  for (const UnreadableDir& d : s.unreadable)
+    r.err.push_back(fmt("tarnscan: cannot read %s: %s", d.path.c_str(), d.error.c_str()));
+  const std::int64_t more = s.unreadable_count - static_cast<std::int64_t>(s.unreadable.size());
+  if (more > 0)
+    r.err.push_back(fmt("tarnscan: %lld more %s could not be read", static_cast<long long>(more),
+                        more == 1 ? "directory" : "directories"));
+  r.console_err += r.err.size() - before;
+}
 
 std::string fmt(const char* format, ...) {
   char buf[kFmtMax + 1];
@@ -174,6 +203,7 @@ Result logic_run(const std::vector<std::string>& args) {
       return r;
     }
     if (arg == "--selftest") return selftest_result();
+    if (arg == "--merge" || arg.compare(0, 8, "--merge=") == 0) return merge_run(a);
     if (arg == "-n" && has_value) {
       top = read_count(a[++i].c_str());
     } else if (arg == "--min-size" && has_value) {
@@ -188,6 +218,10 @@ Result logic_run(const std::vector<std::string>& args) {
       json = true;
     } else if (arg == "--mft") {
       mft = true;
+    } else if (arg == "--exclude" && has_value) {
+      if (!take_exclude(r, a[++i])) return r;
+    } else if (arg.compare(0, 10, "--exclude=") == 0) {
+      if (!take_exclude(r, arg.substr(10))) return r;
     } else if (starts_with_dash(arg)) {
       r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
       r.rc = 2;
@@ -198,6 +232,7 @@ Result logic_run(const std::vector<std::string>& args) {
   }
   s.now_t = static_cast<std::int64_t>(std::time(nullptr));
   s.keep = top;
+  s.exclude.fold_case = platform_names_fold_case();
   if (!mft)
     walk(dir.c_str());
   else if (!mft_scan_command(dir, r))
@@ -205,9 +240,9 @@ Result logic_run(const std::vector<std::string>& args) {
   if (json) {
     add_json_report(r, dir, top);
   } else {
-    add_report(r, dir, top);
-    if (s.summarize_dirs) add_by_dir(r);
+    add_text_report(r, dir, top);
   }
+  add_unreadable_lines(r);
   r.rc = 0;
   return r;
 }

@@ -18,8 +18,9 @@ void* default_realloc(void* p, std::size_t n) {
   return std::realloc(p, n);
 }
 
-ScanState g_scan = {{}, {},    nullptr, 0,     0,  0,   0,   kDefaultKeep, default_realloc, 0,
-                    {}, false, false,   false, {}, {0}, {0}, nullptr,      {false}};
+ScanState g_scan = {{},      {}, nullptr, 0,     0,     0,  0,   kDefaultKeep, default_realloc,
+                    0,       {}, false,   false, false, {}, {0}, {0},          nullptr,
+                    {false}, 0,  {},      {}};
 
 // Releases the last scan's records when the process ends.
 struct ScanStateRelease {
@@ -55,6 +56,24 @@ void scan_reset() {
   s.by_dir.clear();
   s.seen_files.store(0, std::memory_order_relaxed);
   s.seen_bytes.store(0, std::memory_order_relaxed);
+  s.unreadable_count = 0;
+  s.unreadable.clear();
+  s.exclude = ExcludeList();
+}
+
+void dir_summary_add(DirSummary& a, const DirSummary& b) {
+  if (b.newest_days < a.newest_days) a.newest_days = b.newest_days;
+  a.files = add_saturated(a.files, b.files);
+  a.bytes = add_saturated(a.bytes, b.bytes);
+  a.bytes_over_90 = add_saturated(a.bytes_over_90, b.bytes_over_90);
+  a.bytes_over_365 = add_saturated(a.bytes_over_365, b.bytes_over_365);
+}
+
+void dir_summaries_sort(std::vector<DirSummary>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const DirSummary& a, const DirSummary& b) {
+    if (a.bytes_over_365 != b.bytes_over_365) return a.bytes_over_365 > b.bytes_over_365;
+    return a.path < b.path;
+  });
 }
 
 int bucket_of_days(std::int32_t days) {

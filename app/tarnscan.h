@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exclude.h"
+
 struct VnTheme;
 struct MapSink;  // app/map_data.h
 
@@ -21,6 +23,9 @@ struct Result {
   std::vector<std::string> out;  // lines for standard output, without line ends
   std::vector<std::string> err;  // lines for standard error, without line ends
   std::int32_t rc = 0;           // 0 success, 1 failed self-test or set-up, 2 usage error
+  // The last this many `err` lines are for the console alone (the directories a scan
+  // could not read); the window leaves them out.
+  std::size_t console_err = 0;
 };
 
 // One recorded file. `path` was allocated with the scan state's allocator and is
@@ -44,6 +49,14 @@ struct DirSummary {
   std::int64_t bytes_over_90;   // in files at least 90 days old
   std::int64_t bytes_over_365;  // in files at least 365 days old
 };
+
+// A directory the walk could not open or list, and why.
+struct UnreadableDir {
+  std::string path;   // as the list shows paths; the top as typed
+  std::string error;  // the system's reason ("Permission denied")
+};
+// How many of them a report names; the rest are counted.
+constexpr std::size_t kUnreadableShown = 10;
 
 // The process-wide scan state: filled by walk, read by the report, the self-test and
 // the example data. One scan at a time; walk's worker threads keep their own counts,
@@ -91,6 +104,13 @@ struct ScanState {
   // Set from another thread to end a walk early: its workers read no further directory.
   // Kept by reset; whoever sets it clears it before the next walk.
   std::atomic<bool> stop;
+  // The directories that could not be opened or listed, the top included: how many,
+  // and the first kUnreadableShown in the walk's order (the entry points in the order
+  // they are walked, then by path in byte order). Zeroed by reset.
+  std::int64_t unreadable_count = 0;
+  std::vector<UnreadableDir> unreadable;
+  // What the walk leaves out (--exclude); emptied by reset.
+  ExcludeList exclude;
 };
 
 ScanState& scan_state();
@@ -112,6 +132,11 @@ void scan_sort_files();
 // Puts the first min(n, nfiles) files in cmp_age order at the front of the records,
 // without sorting the rest (the order of the others is left unfixed).
 void scan_sort_top(std::uint64_t n);
+// Adds the counts of `b` to `a`, two summaries of one part (saturated; the newest age
+// is the smaller).
+void dir_summary_add(DirSummary& a, const DirSummary& b);
+// Sorts summaries as by_dir lists them: most bytes over a year first, then by path.
+void dir_summaries_sort(std::vector<DirSummary>& rows);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
 
@@ -154,8 +179,19 @@ std::int32_t read_count(const char* text);
 // The scan command: options, walk, report.
 Result logic_run(const std::vector<std::string>& args);
 // The current scan state as the lines of one JSON document (the scan command's
-// --json): `dir` as typed, `top` files listed.
-void add_json_report(Result& r, const std::string& dir, std::int32_t top);
+// --json): `dir` as typed, `top` files listed; `inputs`, when given, the paths of the
+// documents a merge combined.
+void add_json_report(Result& r, const std::string& dir, std::int32_t top,
+                     const std::vector<std::string>* inputs = nullptr);
+// The text report of the scan state for `dir`, `top` files listed, and the summaries
+// by directory when the state has them (report.cc).
+void add_text_report(Result& r, const std::string& dir, std::int32_t top);
+// The scan state's unreadable directories as `err` lines of `r` for the console
+// ("tarnscan: cannot read P: reason", then how many more).
+void add_unreadable_lines(Result& r);
+// The merge command: the reports of `tarnscan --json` documents combined (merge.cc).
+// `args` are the scan command's arguments, "--merge" among them.
+Result merge_run(const std::vector<std::string>& args);
 // What the common-options parser is told about the application: the option names it
 // keeps for the application ("--x=" stands for every "--x=..."), and its usage line.
 extern const std::vector<std::string> kTarnscanAppOptions;

@@ -18,6 +18,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -55,6 +56,16 @@ struct Task {
   bool entry;
 };
 
+// A directory that could not be read, with the key that orders the report's list.
+struct BadDir {
+  std::uint64_t point;  // the entry point it lies under, in walking order
+  std::string path;
+  int error;
+  bool operator<(const BadDir& o) const {
+    return point != o.point ? point < o.point : path < o.path;
+  }
+};
+
 // What every worker shares.
 struct Shared {
   ScanState* state;
@@ -71,6 +82,10 @@ struct Shared {
   std::mutex points_mu;              // the two sets of entry points
   std::set<std::string> this_round;  // mount points met, still to walk
   std::set<std::string> next_round;  // links to directories met
+  std::uint64_t point = 0;           // entry points walked so far (set between them)
+  std::mutex bad_mu;                 // the directories that could not be read:
+  std::int64_t bad_count = 0;        //  how many,
+  std::vector<BadDir> bad;           //  the first kUnreadableShown in the walk's order
 };
 
 struct Worker {
@@ -81,6 +96,7 @@ struct Worker {
   std::int64_t bbytes[kBucketCount] = {};
   std::string path;          // joined path of the directory being read
   std::string subs;          // its subdirectories' names, each followed by a NUL
+  std::string rel;           // scratch: an entry's path below the top
   std::vector<Task> handed;  // scratch: the tasks one directory hands out
   std::vector<OldestCandidate> batch;
   std::size_t nbatch = 0;
@@ -217,6 +233,31 @@ void add_point(Shared& sh, std::set<std::string> Shared::*which, const std::stri
   (sh.*which).insert(path);
 }
 
+// Notes that directory `path` could not be read, keeping only the first few. One
+// that is gone was removed while the walk ran: it is no longer part of the tree.
+void note_unreadable(Shared& sh, const std::string& path, int error) {
+  if (dir_error_missing(error)) return;
+  std::lock_guard<std::mutex> lock(sh.bad_mu);
+  sh.bad_count = add_saturated(sh.bad_count, 1);
+  BadDir d{sh.point, path, error};
+  if (sh.bad.size() == kUnreadableShown && !(d < sh.bad.back())) return;
+  sh.bad.insert(std::upper_bound(sh.bad.begin(), sh.bad.end(), d), std::move(d));
+  if (sh.bad.size() > kUnreadableShown) sh.bad.pop_back();
+}
+
+// Whether --exclude leaves the entry out.
+bool left_out(Worker& w, const DirItem& item) {
+  const ExcludeList& ex = w.sh->state->exclude;
+  if (exclude_empty(ex)) return false;
+  const std::string_view name(item.name, item.name_len);
+  w.rel.clear();
+  if (!ex.paths.empty()) {
+    if (w.path.size() > w.sh->top_len) w.rel.assign(w.path, w.sh->top_len + 1).push_back('/');
+    w.rel.append(name);
+  }
+  return excluded(ex, name, w.rel);
+}
+
 // Opens the directory at joined path `path`, waiting for a descriptor while the
 // process has none.
 DirOpenStatus open_path(Worker& w, const std::string& path, DirInfo* info) {
@@ -255,6 +296,7 @@ void run_task(Worker& w, Task& t) {
     w.part = nullptr;
     DirItem item;
     while (dir_reader_next(w.reader, &item)) {
+      if (left_out(w, item)) continue;
       if (item.kind == kDirEntryFile) {
         count_file(w, item);
       } else if (item.link) {
@@ -263,6 +305,7 @@ void run_task(Worker& w, Task& t) {
         w.subs.append(item.name, item.name_len + 1);
       }
     }
+    if (const int error = dir_reader_error(w.reader)) note_unreadable(sh, w.path, error);
     if (sh.state->map_sink) map_sink_add(*sh.state->map_sink, w.path, w.own);
     flush_batch(w);
     publish(w);
@@ -279,6 +322,7 @@ void run_task(Worker& w, Task& t) {
     parent_volume = volume;
     entry = false;
   }
+  note_unreadable(sh, w.path, dir_reader_error(w.reader));
 }
 
 void run_worker(Worker& w) {
@@ -314,6 +358,7 @@ void walk_points(Shared& sh, Worker& coordinator) {
     }
     {
       std::lock_guard<std::mutex> lock(sh.mu);
+      ++sh.point;
       sh.tasks.push_back(Task{std::move(point), 0, true});
     }
     run_worker(coordinator);
@@ -354,14 +399,7 @@ void merge_parts(ScanState& s, std::vector<Worker>& ws, const std::string& top) 
   for (Worker& w : ws) {
     for (auto& kv : w.parts) {
       auto it = all.try_emplace(kv.first, kv.second);
-      if (it.second) continue;
-      DirSummary& d = it.first->second;
-      const DirSummary& e = kv.second;
-      if (e.newest_days < d.newest_days) d.newest_days = e.newest_days;
-      d.files = add_saturated(d.files, e.files);
-      d.bytes = add_saturated(d.bytes, e.bytes);
-      d.bytes_over_90 = add_saturated(d.bytes_over_90, e.bytes_over_90);
-      d.bytes_over_365 = add_saturated(d.bytes_over_365, e.bytes_over_365);
+      if (!it.second) dir_summary_add(it.first->second, kv.second);
     }
     w.parts.clear();
   }
@@ -369,10 +407,16 @@ void merge_parts(ScanState& s, std::vector<Worker>& ws, const std::string& top) 
     kv.second.path = kv.first.empty() ? top : top + '/' + kv.first;
     s.by_dir.push_back(std::move(kv.second));
   }
-  std::sort(s.by_dir.begin(), s.by_dir.end(), [](const DirSummary& a, const DirSummary& b) {
-    if (a.bytes_over_365 != b.bytes_over_365) return a.bytes_over_365 > b.bytes_over_365;
-    return a.path < b.path;
-  });
+  dir_summaries_sort(s.by_dir);
+}
+
+// The directories that could not be read, with their reasons, into the state.
+void keep_unreadable(ScanState& s, std::int64_t count, const std::vector<BadDir>& bad) {
+  s.unreadable_count = add_saturated(s.unreadable_count, count);
+  for (const BadDir& d : bad) {
+    if (s.unreadable.size() == kUnreadableShown) break;
+    s.unreadable.push_back(UnreadableDir{d.path, dir_error_text(d.error)});
+  }
 }
 
 // Adds the workers' counts to the buckets, held at the limits of their types.
@@ -392,8 +436,16 @@ void merge_counts(ScanState& s, const std::vector<Worker>& ws) {
 void walk(const char* path) {
   ScanState& s = scan_state();
   DirInfo top_info;
-  DirTop* top = dir_top_open(path, !s.no_follow, &top_info);
-  if (!top) return;
+  int error = 0;
+  DirTop* top = dir_top_open(path, !s.no_follow, &top_info, &error);
+  if (!top) {
+    // A top left alone on purpose (a link, with --no-follow) is no failure.
+    try {
+      if (error != 0) keep_unreadable(s, 1, {BadDir{0, path, error}});
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
   Shared sh;
   sh.state = &s;
   sh.top = top;
@@ -426,6 +478,10 @@ void walk(const char* path) {
     } catch (const std::bad_alloc&) {
       s.by_dir.clear();
     }
+  }
+  try {
+    keep_unreadable(s, sh.bad_count, sh.bad);
+  } catch (const std::bad_alloc&) {
   }
   for (Worker& w : ws) dir_reader_free(w.reader);
   oldest_close(sh.oldest);

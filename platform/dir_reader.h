@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What makes a directory the same directory: device and inode on POSIX; volume serial
 // and file index on Windows.
@@ -56,8 +57,10 @@ struct DirReader;
 
 // Opens directory `path` as the top of a walk and stores what it is. With `follow`
 // false, no link is followed below it, and `path` itself may not be one either.
-// null: it does not exist, is not a directory, cannot be opened, or memory ran out.
-DirTop* dir_top_open(const char* path, bool follow, DirInfo* info);
+// null: it does not exist, is not a directory, cannot be opened, or memory ran out;
+// `error`, when given, then holds the reason (for dir_error_text), or 0 for a link
+// that is not to be followed.
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info, int* error = nullptr);
 void dir_top_close(DirTop* top);
 
 // A reader with nothing open; null when memory runs out. Free it with
@@ -76,6 +79,16 @@ DirOpenStatus dir_reader_open_child(DirReader* r, const char* name, DirInfo* inf
 // The next entry of the open directory, in the order the platform enumerates them.
 // false: no more entries (or nothing is open).
 bool dir_reader_next(DirReader* r, DirItem* item);
+// Why the last open of `r` failed, or why its listing ended early once dir_reader_next
+// returned false: the system's error number (errno, or GetLastError on Windows); 0
+// when nothing went wrong.
+int dir_reader_error(const DirReader* r);
+// The text of such an error number, the same on both systems for the common reasons
+// ("No such file or directory", "Permission denied", "Not a directory"). Call it
+// from one thread at a time.
+std::string dir_error_text(int error);
+// Whether such an error says that the directory is not there (any more).
+bool dir_error_missing(int error);
 void dir_reader_close(DirReader* r);
 // How many readers may be open at once (each holds up to two handles while it opens a
 // child), leaving most of the process's handles to the rest of the program. At least 1.

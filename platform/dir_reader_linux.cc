@@ -41,12 +41,16 @@ DirOpenStatus failed_open() {
   return out_of_handles(errno) ? kDirNoHandles : kDirOpenFailed;
 }
 
-// What the open directory `fd` is. false: not a directory, or its status is unreadable.
+// What the open directory `fd` is. false, with errno set: not a directory, or its
+// status is unreadable.
 bool identify(int fd, DirInfo* info) {
   if (!g_no_statx.load(std::memory_order_relaxed)) {
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) == 0) {
-      if (!(sx.stx_mask & STATX_TYPE) || !S_ISDIR(sx.stx_mode)) return false;
+      if (!(sx.stx_mask & STATX_TYPE) || !S_ISDIR(sx.stx_mode)) {
+        errno = ENOTDIR;
+        return false;
+      }
       info->id.volume = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
       info->id.index = sx.stx_ino;
       info->mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
@@ -57,7 +61,11 @@ bool identify(int fd, DirInfo* info) {
     g_no_statx.store(true, std::memory_order_relaxed);
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (fstat(fd, &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
   info->id.volume = static_cast<std::uint64_t>(st.st_dev);
   info->id.index = static_cast<std::uint64_t>(st.st_ino);
   info->mount_root = false;  // the walk still sees a change of device
@@ -128,14 +136,19 @@ struct DirReader {
   std::size_t pos = 0;    // next record
   std::string piece;      // scratch: one piece of a long relative path
   std::string full;       // scratch: the top's path joined with a relative one
+  int error = 0;          // why the last open or listing failed (errno), or 0
 };
 
 namespace {
 
 // Takes `fd` (an opened directory, or -1 with errno set) as the one `r` reads.
 DirOpenStatus take_open(DirReader* r, int fd, DirInfo* info) {
-  if (fd < 0) return failed_open();
+  if (fd < 0) {
+    r->error = errno;
+    return failed_open();
+  }
   if (!identify(fd, info)) {
+    r->error = errno;
     close(fd);
     return kDirOpenFailed;
   }
@@ -178,10 +191,22 @@ int open_under(DirReader* r, int base, const char* rel, std::size_t rel_len) {
 
 }  // namespace
 
-DirTop* dir_top_open(const char* path, bool follow, DirInfo* info) {
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info, int* error) {
+  int unused;
+  if (!error) error = &unused;
   const int fd = open(path, kOpenFlags | (follow ? 0 : O_NOFOLLOW));
-  if (fd < 0) return nullptr;
-  DirTop* top = identify(fd, info) ? new (std::nothrow) DirTop{fd, std::string(), follow} : nullptr;
+  if (fd < 0) {
+    // NOTE: O_NOFOLLOW refuses a link with ELOOP: a top left alone on purpose.
+    *error = errno == ELOOP && !follow ? 0 : errno;
+    return nullptr;
+  }
+  DirTop* top = nullptr;
+  if (!identify(fd, info)) {
+    *error = errno;
+  } else {
+    top = new (std::nothrow) DirTop{fd, std::string(), follow};
+    if (!top) *error = ENOMEM;
+  }
   if (!top) {
     close(fd);
     return nullptr;
@@ -198,6 +223,7 @@ DirTop* dir_top_open(const char* path, bool follow, DirInfo* info) {
       top->path = path;
     } catch (const std::bad_alloc&) {
       delete top;
+      *error = ENOMEM;
       return nullptr;
     }
   }
@@ -233,6 +259,7 @@ void dir_reader_close(DirReader* r) {
   r->fd = -1;
   r->len = 0;
   r->pos = 0;
+  r->error = 0;
 }
 
 DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
@@ -251,6 +278,7 @@ DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, 
       r->full.append(rel, rel_len);
     }
   } catch (const std::bad_alloc&) {
+    r->error = ENOMEM;
     return kDirOpenFailed;
   }
   return take_open(r, open_under(r, AT_FDCWD, r->full.data(), r->full.size()), info);
@@ -260,7 +288,10 @@ DirOpenStatus dir_reader_open_child(DirReader* r, const char* name, DirInfo* inf
   const int parent = r->fd;
   r->fd = -1;
   dir_reader_close(r);
-  if (parent < 0) return kDirOpenFailed;
+  if (parent < 0) {
+    r->error = EBADF;
+    return kDirOpenFailed;
+  }
   const int fd = openat(parent, name, r->open_flags);
   const int err = errno;
   close(parent);
@@ -273,7 +304,10 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
   for (;;) {
     if (r->pos >= r->len) {
       const ssize_t n = getdents64(r->fd, r->dents, kDentBytes);
-      if (n <= 0) return false;
+      if (n <= 0) {
+        r->error = n < 0 ? errno : 0;
+        return false;
+      }
       r->len = static_cast<std::size_t>(n);
       r->pos = 0;
     }
@@ -304,6 +338,18 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
     item->name_len = static_cast<std::uint32_t>(std::strlen(name));
     return true;
   }
+}
+
+int dir_reader_error(const DirReader* r) {
+  return r->error;
+}
+
+std::string dir_error_text(int error) {
+  return std::strerror(error);
+}
+
+bool dir_error_missing(int error) {
+  return error == ENOENT;
 }
 
 int dir_reader_limit() {

@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 
 #include <new>
+#include <string>
 
 #include "platform/dir_reader.h"
 
@@ -23,6 +24,7 @@ struct DirReader {
   std::wstring child;  // scratch: the path of an entry being looked at
   std::string name;    // the UTF-8 name of the last entry handed out
   bool follow = true;  // the top's
+  DWORD error = 0;     // why the last open or listing failed (GetLastError), or 0
 };
 
 namespace {
@@ -53,9 +55,15 @@ DirOpenStatus failed_open() {
                                                                               : kDirOpenFailed;
 }
 
+// What directory `path` is. false, with the reason in GetLastError: missing, not a
+// directory, or its status is unreadable.
 bool identify_dir(const std::wstring& path, DirInfo* out) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!status_of(path, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (!status_of(path, &info)) return false;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
   out->id.volume = info.dwVolumeSerialNumber;
   out->id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   out->mount_root = false;
@@ -90,31 +98,50 @@ DirOpenStatus start_search(DirReader* r) {
     return kDirOpened;
   }
   // NOTE: the root of an empty drive has no "." entry, so finding nothing is no error.
-  return GetLastError() == ERROR_FILE_NOT_FOUND ? kDirOpened : failed_open();
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) return kDirOpened;
+  r->error = GetLastError();
+  return failed_open();
 }
 
 DirOpenStatus open_path(DirReader* r, DirInfo* info) {
-  if (!identify_dir(r->path, info)) return failed_open();
+  if (!identify_dir(r->path, info)) {
+    r->error = GetLastError();
+    return failed_open();
+  }
   return start_search(r);
 }
 
 }  // namespace
 
-DirTop* dir_top_open(const char* path, bool follow, DirInfo* info) {
+DirTop* dir_top_open(const char* path, bool follow, DirInfo* info, int* error) {
+  int unused;
+  if (!error) error = &unused;
   std::wstring wide;
-  if (!win32_long_path(path, wide) || !identify_dir(wide, info)) return nullptr;
+  if (!win32_long_path(path, wide)) {
+    *error = ERROR_INVALID_NAME;
+    return nullptr;
+  }
+  if (!identify_dir(wide, info)) {
+    *error = static_cast<int>(GetLastError());
+    return nullptr;
+  }
   if (!follow) {
     WIN32_FIND_DATAW self;
     const HANDLE h = FindFirstFileW(wide.c_str(), &self);
     // NOTE: a drive's root has no entry of its own to describe; it is no link.
     if (h != INVALID_HANDLE_VALUE) {
       FindClose(h);
-      if ((self.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(self.dwReserved0))
+      if ((self.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_tag(self.dwReserved0)) {
+        *error = 0;  // a link, left alone on purpose
         return nullptr;
+      }
     }
   }
   DirTop* top = new (std::nothrow) DirTop();
-  if (!top) return nullptr;
+  if (!top) {
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
   top->path.swap(wide);
   top->follow = follow;
   return top;
@@ -138,6 +165,7 @@ void dir_reader_close(DirReader* r) {
   if (r->find != INVALID_HANDLE_VALUE) FindClose(r->find);
   r->find = INVALID_HANDLE_VALUE;
   r->have = false;
+  r->error = 0;
 }
 
 DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, std::size_t rel_len,
@@ -147,7 +175,10 @@ DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, 
   r->follow = top->follow;
   if (rel_len > 0) {
     std::wstring wrel;
-    if (!win32_widen(rel, rel_len, wrel)) return kDirOpenFailed;
+    if (!win32_widen(rel, rel_len, wrel)) {
+      r->error = ERROR_NO_UNICODE_TRANSLATION;
+      return kDirOpenFailed;
+    }
     for (wchar_t& ch : wrel)
       if (ch == L'/') ch = L'\\';
     join(top->path, wrel.data(), wrel.size(), r->path);
@@ -158,7 +189,10 @@ DirOpenStatus dir_reader_open(DirReader* r, const DirTop* top, const char* rel, 
 DirOpenStatus dir_reader_open_child(DirReader* r, const char* name, DirInfo* info) {
   dir_reader_close(r);
   std::wstring wname;
-  if (!win32_widen(name, std::char_traits<char>::length(name), wname)) return kDirOpenFailed;
+  if (!win32_widen(name, std::char_traits<char>::length(name), wname)) {
+    r->error = ERROR_NO_UNICODE_TRANSLATION;
+    return kDirOpenFailed;
+  }
   join(r->path, wname.data(), wname.size(), r->child);
   r->path.swap(r->child);
   return open_path(r, info);
@@ -179,12 +213,14 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
     // say) is described by the listing, and opening it could fetch its contents.
     if (keep && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) && r->follow) {
       // NOTE: the listing describes a link itself; the walk wants its target.
-      BY_HANDLE_FILE_INFORMATION info;
+      BY_HANDLE_FILE_INFORMATION info = {};
       join(r->path, w, wlen, r->child);
-      keep = status_of(r->child, &info);  // false: a dangling link
-      attrs = info.dwFileAttributes;
-      size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-      mtime = info.ftLastWriteTime;
+      keep = status_of(r->child, &info);  // false: a dangling link, left out
+      if (keep) {
+        attrs = info.dwFileAttributes;
+        size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        mtime = info.ftLastWriteTime;
+      }
     }
     keep = keep && !(attrs & FILE_ATTRIBUTE_DEVICE);
     // NOTE: a name with an unpaired surrogate does not survive UTF-8 and back, so such
@@ -199,9 +235,53 @@ bool dir_reader_next(DirReader* r, DirItem* item) {
       item->mtime = unix_from_filetime(mtime);
     }
     r->have = FindNextFileW(r->find, &r->data) != 0;
+    if (!r->have && GetLastError() != ERROR_NO_MORE_FILES) r->error = GetLastError();
     if (keep) return true;
   }
   return false;
+}
+
+int dir_reader_error(const DirReader* r) {
+  return static_cast<int>(r->error);
+}
+
+std::string dir_error_text(int error) {
+  // NOTE: the texts of the C library's errno, so that a report reads the same on both
+  // systems; the system's own texts are localised and end in a full stop.
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return "Permission denied";
+    case ERROR_DIRECTORY:
+      return "Not a directory";
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "File name too long or invalid";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return "Cannot allocate memory";
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NO_SYSTEM_RESOURCES:
+      return "Too many open files";
+    case ERROR_NO_UNICODE_TRANSLATION:
+      return "Name is not valid Unicode";
+    case ERROR_NOT_READY:
+      return "Device not ready";
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "Cannot resolve the link";
+    default:
+      return "Windows error " + std::to_string(static_cast<unsigned long>(error));
+  }
+}
+
+bool dir_error_missing(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 int dir_reader_limit() {

@@ -6,7 +6,7 @@
 # other user it prints the exact apt-get line to run and stops with status 1.
 set -euo pipefail
 
-scan_pkgs=(cmake make g++ libx11-dev)
+scan_pkgs=(cmake make g++ libx11-dev nlohmann-json3-dev)
 test_pkgs=(googletest python3 clang-format ntfs-3g ntfs-3g-dev xvfb xdotool x11-utils openbox g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-scan}" in

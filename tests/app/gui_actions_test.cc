@@ -189,6 +189,22 @@ TEST_F(GuiActions, UnreadableTopListsNothingAndViewHonoursMaxLength) {
   EXPECT_EQ(g_view->text.size(), 20u);
 }
 
+// The lines naming directories that could not be read go to the console alone: the
+// view and the summary show a missing tree's report as they always did.
+TEST_F(GuiActions, UnreadableLinesStayOffTheWindow) {
+  testsupport::TempDir tree;
+  scan(tree.sub("missing"));
+  EXPECT_EQ(view_lines().size(), 12u);
+  EXPECT_EQ(view_lines().back(), "AGE(days)       SIZE  FILE");
+  EXPECT_EQ(g_summary_label->text, "age distribution in " + tree.sub("missing") + " (by mtime):");
+  Result res;
+  res.out = {"report"};
+  res.err = {"usage", "console only"};
+  res.console_err = 1;
+  EXPECT_EQ(gui_view_text(res), "report\nusage\n");
+  EXPECT_EQ(gui_summary(res), "usage");
+}
+
 TEST_F(GuiActions, SelftestAndExampleDataFillTheLabels) {
   run_selftest_action();
   EXPECT_EQ(g_status_label->text, "selftest: rc 0");

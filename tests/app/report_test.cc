@@ -151,8 +151,8 @@ TEST_F(LogicRunTest, ArgumentTable) {
       {{"-n5", d}, 2, 0, "unknown option: -n5 (see --help)", nullptr},
       {{"--selftest=x"}, 2, 0, "unknown option: --selftest=x (see --help)", nullptr},
       {{"-x", "--help"}, 2, 0, "unknown option: -x (see --help)", nullptr},
-      {{d, "--help"}, 0, 20, nullptr, "tarnscan - files by age on a disk: what is old and big"},
-      {{"-h"}, 0, 20, nullptr, "tarnscan - files by age on a disk: what is old and big"},
+      {{d, "--help"}, 0, 22, nullptr, "tarnscan - files by age on a disk: what is old and big"},
+      {{"-h"}, 0, 22, nullptr, "tarnscan - files by age on a disk: what is old and big"},
       {{"--verbose", d},
        0,
        16,
@@ -213,7 +213,7 @@ TEST_F(LogicRunTest, LaterDirectoryWinsAndCallerListIsUntouched) {
 
 TEST(HelpText, FourteenLinesInOrderThenTheMoreOptions) {
   const Result r = logic_run({"--help"});
-  ASSERT_EQ(r.out.size(), 20u);
+  ASSERT_EQ(r.out.size(), 22u);
   EXPECT_EQ(r.out[1], "Usage: tarnscan [PATH] [-n N] [--min-size SIZE]");
   EXPECT_EQ(r.out[11],
             "  --logging FILE.csv     not supported by this app: one-shot scan/report on a "
@@ -224,6 +224,8 @@ TEST(HelpText, FourteenLinesInOrderThenTheMoreOptions) {
   EXPECT_EQ(r.out[16].rfind("  --no-follow        ", 0), 0u);
   EXPECT_EQ(r.out[17].rfind("  --by-dir           ", 0), 0u);
   EXPECT_EQ(r.out[18].rfind("  --json             ", 0), 0u);
+  EXPECT_EQ(r.out[19].rfind("  --exclude PATTERN  ", 0), 0u);
+  EXPECT_EQ(r.out[20].rfind("  --merge FILE...    ", 0), 0u);
   EXPECT_EQ(r.rc, 0);
 }
 

@@ -107,7 +107,8 @@ TEST_F(ScanOptionsTest, JsonIsOneDocumentInPlaceOfTheReport) {
   ASSERT_GE(r.out.size(), 3u);
   EXPECT_EQ(r.out.front(), "{");
   EXPECT_EQ(r.out.back(), "}");
-  EXPECT_EQ(r.out[1], "  \"path\": \"" + tmp_.path() + "\",");
+  EXPECT_EQ(r.out[1], "  \"format\": \"tarnscan-report/1\",");
+  EXPECT_EQ(r.out[2], "  \"path\": \"" + tmp_.path() + "\",");
   for (const std::string& line : r.out) EXPECT_EQ(line.find("age distribution"), std::string::npos);
   const Result with_dirs = logic_run({tmp_.path(), "--json", "--by-dir"});
   EXPECT_NE(std::find(with_dirs.out.begin(), with_dirs.out.end(), "  \"by_dir\": ["),

@@ -243,11 +243,12 @@ TEST_F(ScanPosixTest, UnreadableDirectoryIsSkipped) {
   struct Row {
     mode_t mode;
     const char* what;
+    const char* unreadable;  // the directory named on stderr when the tree is the top
   };
   const Row rows[] = {
-      {0000, "no access"},
-      {0100, "enter only: cannot be listed"},
-      {0400, "list only: names without status, subdirectory not opened"},
+      {0000, "no access", "locked"},
+      {0100, "enter only: cannot be listed", "locked"},
+      {0400, "list only: names without status, subdirectory not opened", "locked/sub"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -259,9 +260,64 @@ TEST_F(ScanPosixTest, UnreadableDirectoryIsSkipped) {
     for (const std::string& top : {tmp.path(), tmp.sub("locked")}) {
       const Result r = logic_run({top, "-n", "5"});
       EXPECT_EQ(r.rc, 0);
-      EXPECT_TRUE(r.err.empty());
+      // The report is as before; stderr names the directory (the window leaves it out).
+      // NOTE: a top is read again through "." below it, which needs search permission.
+      const std::string dir = top == tmp.path() ? tmp.sub(row.unreadable) : top;
+      ASSERT_EQ(r.err.size(), 1u);
+      EXPECT_EQ(r.err[0], "tarnscan: cannot read " + dir + ": Permission denied");
+      EXPECT_EQ(r.console_err, 1u);
       EXPECT_EQ(scan_total_count(), top == tmp.path() ? 1 : 0) << top;
       EXPECT_EQ(r.out.size(), top == tmp.path() ? 13u : 12u);
+    }
+  }
+}
+
+// The directories that could not be read: the first ten in the walk's order (the top's
+// tree before what a link leads to, each by path in byte order), whatever the workers.
+TEST_F(ScanPosixTest, UnreadableLinesFollowTheWalkOrderAndStopAtTen) {
+  if (geteuid() == 0) {
+    int status = 0;
+    std::string why;
+    if (!rerun_unprivileged("ScanPosixTest.UnreadableLinesFollowTheWalkOrderAndStopAtTen", &status,
+                            &why))
+      GTEST_SKIP() << "root reads every directory and " << why;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return;
+  }
+  struct Row {
+    std::vector<std::string> locked;  // below the top
+    std::vector<std::string> first;   // the lines' directories, in order
+    const char* more;                 // the last line, or null
+  };
+  const Row rows[] = {
+      {{"z0"}, {"z0", "a_link/m0"}, nullptr},
+      {{"z9", "z8", "z7", "z6", "z5", "z4", "z3", "z2", "z1", "z0", "b/x"},
+       {"b/x", "z0", "z1", "z2", "z3", "z4", "z5", "z6", "z7", "z8"},
+       "tarnscan: 2 more directories could not be read"},
+  };
+  for (const Row& row : rows) {
+    for (std::int32_t workers : {1, 8}) {
+      SCOPED_TRACE(testing::Message() << row.locked.size() << " locked, " << workers << " workers");
+      testsupport::TempDir tmp, other;
+      tmp.write_file("plain", 1);
+      for (const std::string& rel : row.locked) tmp.make_dir(rel);
+      other.make_dir("m0");
+      ASSERT_EQ(symlink(other.path().c_str(), tmp.sub("a_link").c_str()), 0);
+      for (const std::string& rel : row.locked) ASSERT_EQ(chmod(tmp.sub(rel).c_str(), 0), 0);
+      ASSERT_EQ(chmod(other.sub("m0").c_str(), 0), 0);
+      scan_state().workers = workers;
+      const Result r = logic_run({tmp.path()});
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_EQ(scan_total_count(), 1);
+      std::vector<std::string> want;
+      for (const std::string& rel : row.first)
+        want.push_back("tarnscan: cannot read " + tmp.sub(rel) + ": Permission denied");
+      if (row.more) want.push_back(row.more);
+      EXPECT_EQ(r.err, want);
+      EXPECT_EQ(r.console_err, want.size());
+      EXPECT_EQ(scan_state().unreadable_count, static_cast<std::int64_t>(row.locked.size() + 1));
+      for (const std::string& rel : row.locked) chmod(tmp.sub(rel).c_str(), 0700);
+      chmod(other.sub("m0").c_str(), 0700);
     }
   }
 }

@@ -54,6 +54,8 @@ SCAN_HELP = [
     "  --by-dir           after the list, where the old data is, by subdirectory",
     "  --json             the whole result as one JSON document instead",
     "  --mft              read PATH's NTFS volume (or image) table in one pass",
+    "  --exclude PATTERN  leave out names (or, with a '/', paths below PATH) matching PATTERN",
+    "  --merge FILE...    one report from documents written by --json (with -n, --json)",
 ]
 USAGE_LINES = USAGE.split("\n")[:-1]
 
@@ -116,8 +118,11 @@ class ConsoleDispatch(unittest.TestCase):
         ]
         for args, name, files in rows:
             with self.subTest(args=args):
+                # A missing tree reports zeros, and says on stderr that it was not read.
+                err = (["tarnscan: cannot read %s: No such file or directory" % name]
+                       if name.startswith("/nonexistent") else [])
                 self.check(args, 0, out=self.assert_report(
-                    "age distribution in %s (by mtime):" % name, files), err=[])
+                    "age distribution in %s (by mtime):" % name, files), err=err)
 
     @unittest.skipIf(harness.IS_WINDOWS, "the window branch opens a Win32 window there")
     def test_display_set_chooses_the_window(self):

@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for a bounded time.
 #
+# Targets: the console's argument handling, size and count reading, and the --merge
+# document reader.
 # Usage: tests/fuzz/run_fuzz.sh [--build-dir DIR] [--seconds N] [TARGET...]
 #   --build-dir DIR  where to configure and build (default build/fuzz)
 #   --seconds N      run time per target (default 60)
@@ -61,6 +63,8 @@ mft_seed() {  # a record of a built image, when the NTFS tools are there
   done
 }
 mft_seed
+seed merge_fuzz doc '{"format":"tarnscan-report/1","path":"a","now":9,"min_size":0,"top":2,"buckets":[{"name":"< 1 day","files":1,"bytes":5},{"name":"1-7 days","files":0,"bytes":0},{"name":"7-30 days","files":0,"bytes":0},{"name":"30-90 days","files":0,"bytes":0},{"name":"90-365 days","files":0,"bytes":0},{"name":"> 1 year","files":1,"bytes":7}],"total":{"files":2,"bytes":12},"oldest":[{"age_days":400,"size":7,"path":"a/\\u00e9","path_base64":"YS/p"}],"by_dir":[{"path":"a","untouched_days":0,"files":2,"bytes":12,"bytes_over_90_days":7,"bytes_over_1_year":7}],"unreadable":{"count":1,"first":[{"path":"a/x","error":"Permission denied"}]}}'
+seed merge_fuzz dup '{"format":"tarnscan-report/1","format":1}'
 
 failed=0
 mkdir -p "$build/fuzz-artifacts"
@@ -69,6 +73,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/fuzz-corpus/$t"
   max_len=512
   [ "$t" = mft_record_fuzz ] && max_len=4200  # a record of up to 4096 bytes
+  [ "$t" = merge_fuzz ] && max_len=4096        # a whole document
   if ! (cd "$build" && "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
       "$build/fuzz-corpus/$t") >"$build/fuzz-$t.log" 2>&1; then

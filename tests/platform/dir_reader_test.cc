@@ -94,14 +94,32 @@ TEST_F(DirReaderTest, ChildAndRelativePathGiveTheSameDirectory) {
 
 TEST_F(DirReaderTest, RefusesWhatIsNoDirectory) {
   DirInfo info;
-  EXPECT_EQ(dir_top_open(file_.c_str(), true, &info), nullptr);
-  EXPECT_EQ(dir_top_open(tmp_.sub("missing").c_str(), true, &info), nullptr);
-  const char* const rels[] = {"f.bin", "missing", "sub/inner"};
-  for (const char* rel : rels) {
-    SCOPED_TRACE(rel);
-    EXPECT_EQ(dir_reader_open(r_, top_, rel, std::string(rel).size(), &info), kDirOpenFailed);
+  int error = 0;
+  EXPECT_EQ(dir_top_open(file_.c_str(), true, &info, &error), nullptr);
+  EXPECT_EQ(dir_error_text(error), "Not a directory");
+  EXPECT_EQ(dir_top_open(tmp_.sub("missing").c_str(), true, &info, &error), nullptr);
+  EXPECT_EQ(dir_error_text(error), "No such file or directory");
+  EXPECT_TRUE(dir_error_missing(error));
+  struct Row {
+    const char* rel;
+    const char* why;  // the same text on both systems
+  };
+  const Row rels[] = {{"f.bin", "Not a directory"},
+                      {"missing", "No such file or directory"},
+                      {"sub/inner", "Not a directory"}};
+  for (const Row& row : rels) {
+    SCOPED_TRACE(row.rel);
+    EXPECT_EQ(dir_reader_open(r_, top_, row.rel, std::string(row.rel).size(), &info),
+              kDirOpenFailed);
+    EXPECT_EQ(dir_error_text(dir_reader_error(r_)), row.why);
+    EXPECT_EQ(dir_error_missing(dir_reader_error(r_)),
+              std::string(row.why) == "No such file or directory");
     EXPECT_FALSE(dir_reader_next(r_, nullptr));  // nothing open
   }
+  // A directory read to its end leaves no error behind.
+  ASSERT_EQ(dir_reader_open(r_, top_, "", 0, &info), kDirOpened);
+  read_all(r_);
+  EXPECT_EQ(dir_reader_error(r_), 0);
   const char* const children[] = {"f.bin", "missing"};
   for (const char* name : children) {
     SCOPED_TRACE(name);
