@@ -14,6 +14,7 @@
 #include "app/tarnscan.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
+#include "platform/args.h"
 #include "widgets/window.h"
 
 const VnTheme* g_theme = nullptr;
@@ -53,6 +54,16 @@ int run_logic(const std::vector<const char*>& rest) {
 
 int main(int argc, char** argv) {
   XInitThreads();
+  // The arguments as UTF-8 (on Windows read again from the UTF-16 command line); they
+  // live until the process ends, as the options parsed from them do.
+  static std::vector<std::string> args;
+  static std::vector<char*> arg_ptrs;
+  args = platform_args_utf8(argc, argv);
+  arg_ptrs.clear();
+  for (std::string& a : args) arg_ptrs.push_back(&a[0]);
+  arg_ptrs.push_back(nullptr);
+  argc = static_cast<int>(args.size());
+  argv = arg_ptrs.data();
   const int parsed = vn_options_parse(argc, argv, "tarnscan", "1.0.0", kTarnscanUsageLine,
                                       kTarnscanAppOptions, kVnLogFields, g_opts);
   if (parsed == 1) return 0;
