@@ -9,7 +9,6 @@ version information read back from tarnscan.exe.
 """
 import json
 import os
-import pty
 import re
 import shutil
 import struct
@@ -179,25 +178,10 @@ class Console(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def test_the_report_and_the_progress_line_show_the_names(self):
-        master, slave = pty.openpty()
-        try:
-            p = subprocess.Popen(harness.command([self.top, "-n", str(len(self.files))]),
-                                 env=harness.base_env(**UTF8_ENV), cwd=self.tmp,
-                                 stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
-            os.close(slave)
-            seen = b""
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:  # the terminal closed with the program
-                    break
-                if not chunk:
-                    break
-                seen += chunk
-            p.wait(timeout=300)
-        finally:
-            os.close(master)
-        self.assertEqual(p.returncode, 0)
+        rc, seen, _ = harness.run_on_terminal([self.top, "-n", str(len(self.files))],
+                                              env=harness.base_env(**UTF8_ENV), cwd=self.tmp,
+                                              stdout_too=True)
+        self.assertEqual(rc, 0)
         # NOTE: Wine's console draws through escape sequences, a blank as "erase, move
         # right"; what is left without them is the text.
         seen = re.sub(rb"\x1b\[K\x1b\[1C", b" ", seen)
