@@ -15,6 +15,7 @@
 #include "app/tarnscan.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
+#include "platform/args.h"
 #include "widgets/window.h"
 
 const VnTheme* g_theme = nullptr;
@@ -68,6 +69,16 @@ int run_map(const std::vector<const char*>& rest) {
 
 int main(int argc, char** argv) {
   XInitThreads();
+  // The arguments as UTF-8 (on Windows read again from the UTF-16 command line); they
+  // live until the process ends, as the options parsed from them do.
+  static std::vector<std::string> args;
+  static std::vector<char*> arg_ptrs;
+  args = platform_args_utf8(argc, argv);
+  arg_ptrs.clear();
+  for (std::string& a : args) arg_ptrs.push_back(&a[0]);
+  arg_ptrs.push_back(nullptr);
+  argc = static_cast<int>(args.size());
+  argv = arg_ptrs.data();
   // The scan's options, and the age map's "--map".
   std::vector<std::string> app_options = kTarnscanAppOptions;
   app_options.insert(app_options.end(), {"--map", "--map="});

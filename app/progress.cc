@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/tarnscan.h"
+#include "platform/console.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -21,7 +22,7 @@ void put_line(const std::string& text, std::size_t* shown) {
   std::string line = "\r" + text;
   if (text.size() < *shown) line.append(*shown - text.size(), ' ');
   if (text.size() < *shown) line += "\r" + text;
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  platform_console_write(stderr, line.data(), line.size());
   std::fflush(stderr);
   *shown = text.size();
 }
@@ -43,7 +44,7 @@ void draw(ScanProgress& p) {
   }
   if (shown > 0) {
     const std::string blank = "\r" + std::string(shown, ' ') + "\r";
-    std::fwrite(blank.data(), 1, blank.size(), stderr);
+    platform_console_write(stderr, blank.data(), blank.size());
     std::fflush(stderr);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "app/mft_scan.h"
 #include "app/tarnscan.h"
+#include "platform/console.h"
 #include "platform/name_case.h"
 
 namespace {
@@ -247,19 +248,35 @@ Result logic_run(const std::vector<std::string>& args) {
   return r;
 }
 
+namespace {
+
+// One line and its line end on `stream`, as UTF-16 when that is a Windows console.
+// Keeps the errno of the first failure in `*first_err` (left alone while none failed).
+void put_text_line(std::FILE* stream, const std::string& line, int* first_err) {
+  std::string text = line;
+  text += '\n';
+  if (!platform_console_write(stream, text.data(), text.size()) && *first_err == 0)
+    *first_err = errno ? errno : EIO;
+}
+
+// Flushes `stream`; false when it or an earlier write failed, with errno saying why.
+bool flushed(std::FILE* stream, int first_err) {
+  const bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && first_err == 0;
+  if (first_err != 0) errno = first_err;
+  return ok;
+}
+
+}  // namespace
+
 bool print_result(const Result& r) {
-  for (const std::string& line : r.out) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-  }
+  int out_err = 0;
+  for (const std::string& line : r.out) put_text_line(stdout, line, &out_err);
   // NOTE: a full disk or a closed descriptor shows only once the buffer is written
   // out, so the flush tells, and errno still says why.
-  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const bool written = flushed(stdout, out_err);
   const int err = errno;
-  for (const std::string& line : r.err) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-  }
+  int err_err = 0;
+  for (const std::string& line : r.err) put_text_line(stderr, line, &err_err);
   std::fflush(stderr);
   errno = err;
   return written;
@@ -273,9 +290,9 @@ std::string print_result_last_held(Result& r, bool* written) {
   }
   bool ok = print_result(r);
   int err = errno;
-  std::fwrite(held.data(), 1, held.size(), stdout);
-  std::fputc('\n', stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  int held_err = 0;
+  put_text_line(stdout, held, &held_err);
+  if (!flushed(stdout, held_err)) {
     if (ok) err = errno;
     ok = false;
   }
@@ -285,7 +302,9 @@ std::string print_result_last_held(Result& r, bool* written) {
 }
 
 int report_write_error(int err) {
-  std::fprintf(stderr, "tarnscan: write error: %s\n", std::strerror(err));
+  const std::string line = fmt("tarnscan: write error: %s", std::strerror(err));
+  int ignored = 0;
+  put_text_line(stderr, line, &ignored);
   std::fflush(stderr);
   return 1;
 }

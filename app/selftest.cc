@@ -11,6 +11,7 @@
 
 #include "app/tarnscan.h"
 #include "platform/clock.h"
+#include "platform/file_open.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -37,11 +38,11 @@ const char kExampleSummary[] =
     "example tree, new 100B, mid 2000B at 40 days, old 30000B at 400 days, older 5000B at "
     "800 days";
 
-// Writes `size` bytes of 'x' to `path` in pieces of at most 1000 bytes. A file that
-// cannot be opened is skipped.
+// Writes `size` bytes of 'x' to the new file `path` in pieces of at most 1000 bytes. A
+// file that cannot be created is skipped.
 void write_x_file(const std::string& path, long size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
+  std::FILE* f = nullptr;
+  if (!platform_file_create_new(path.c_str(), f)) return;
   char chunk[1000];
   std::memset(chunk, 'x', sizeof chunk);
   for (long left = size; left > 0;) {
@@ -71,10 +72,13 @@ void remove_tree_by_path(const std::filesystem::path& dir) {
 // Removes a temporary tree; a failure leaves what could not be removed.
 void remove_tree(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(dir), ec);
+  // NOTE: the name is UTF-8; a path made from a narrow string would be read in the
+  // ANSI code page on Windows.
+  const std::filesystem::path top = std::filesystem::u8path(dir);
+  std::filesystem::remove_all(top, ec);
   // NOTE: remove_all keeps a descriptor open for every level it is in, so with
   // descriptors running out it stops early; by path needs one at a time.
-  if (ec) remove_tree_by_path(std::filesystem::path(dir));
+  if (ec) remove_tree_by_path(top);
 }
 
 // Every occurrence of `from` in `line` replaced by `to`.

@@ -15,6 +15,7 @@
 #include "frame/csv_log.h"
 #include "frame/options.h"
 #include "frame/screenshot.h"
+#include "platform/console.h"
 #include "platform/wake.h"
 
 static_assert(std::atomic<std::int32_t>::is_always_lock_free,
@@ -81,11 +82,14 @@ bool shot_claim(int owner) {
   bool ok = vn_screenshot_window(display, window, 0, 0, g_opts.screenshot, err);
   XUnlockDisplay(display);
   if (!ok) {
-    std::fprintf(stderr, "error: %s\n", err.c_str());
+    const std::string line = "error: " + err + "\n";
+    platform_console_write(stderr, line.data(), line.size());
     finish(1);
   }
-  if (g_opts.verbosity >= 0)
-    std::fprintf(stderr, "screenshot written to %s\n", g_opts.screenshot.c_str());
+  if (g_opts.verbosity >= 0) {
+    const std::string line = "screenshot written to " + g_opts.screenshot + "\n";
+    platform_console_write(stderr, line.data(), line.size());
+  }
   finish(0);
 }
 

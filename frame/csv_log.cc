@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "frame/options.h"
+#include "platform/console.h"
 #include "platform/file_open.h"
 #include "platform/files.h"
 
@@ -155,7 +156,8 @@ void vn_make_parent_dirs(const std::string& path) {
 void vn_open_log_or_exit() {
   std::string err;
   if (!g_logger.open(g_opts.logging, "tarnscan", kVnLogFields, err)) {
-    std::fprintf(stderr, "error: %s\n", err.c_str());
+    const std::string line = "error: " + err + "\n";
+    platform_console_write(stderr, line.data(), line.size());
     std::exit(2);
   }
   std::atexit(vn_close_logger);

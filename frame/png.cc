@@ -3,10 +3,14 @@
 // fly, so memory use stays at one block however large the image is.
 #include "frame/png.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "frame/csv_log.h"
+#include "platform/file_open.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -212,14 +216,37 @@ bool vn_write_png_rgb(const std::string& path, int width, int height,
   Layout lay;
   if (!image_layout(width, height, rgb, lay, err)) return false;
   vn_make_parent_dirs(path);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    err = "cannot write screenshot " + path;
+  const std::string cannot = "cannot write screenshot " + path;
+  // NOTE: a directory under the name would only show at the rename; it is refused the
+  // way a name that cannot be opened is.
+  if (platform_is_directory(path.c_str())) {
+    err = cannot;
     return false;
   }
+  // The image is written beside its name and renamed into place once it is whole, so
+  // that a failed write leaves no cut-short file under the name asked for (and an
+  // earlier file there stays as it was).
+  const std::string part = path + "." + std::to_string(platform_pid()) + ".part";
+  std::FILE* f = nullptr;
+  if (!platform_file_create_new(part.c_str(), f)) {
+    err = cannot;
+    return false;
+  }
+  int failed = 0;  // errno of the first failed write, 0 while none failed
   vn_png_encode_rgb(
-      width, height, rgb, [f](const std::uint8_t* p, std::size_t n) { std::fwrite(p, 1, n, f); },
+      width, height, rgb,
+      [f, &failed](const std::uint8_t* p, std::size_t n) {
+        if (failed == 0 && std::fwrite(p, 1, n, f) != n) failed = errno ? errno : EIO;
+      },
       err);
-  std::fclose(f);
+  if (failed == 0 && std::fflush(f) != 0) failed = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && failed == 0) failed = errno ? errno : EIO;
+  if (failed == 0 && !platform_file_rename(part.c_str(), path.c_str()))
+    failed = errno ? errno : EIO;
+  if (failed != 0) {
+    platform_file_remove(part.c_str());
+    err = cannot + ": " + std::strerror(failed);
+    return false;
+  }
   return true;
 }

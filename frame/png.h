@@ -29,8 +29,10 @@ bool vn_png_encode_rgb(int width, int height, const std::vector<std::uint8_t>& r
 std::vector<std::uint8_t> vn_png_rgb_bytes(int width, int height,
                                            const std::vector<std::uint8_t>& rgb);
 
-// Writes the PNG file at `path`, creating its parent directories first; truncates an
-// existing file. False with `err` = "cannot write screenshot <path>" when it cannot be
-// opened. Errors of individual writes are ignored.
+// Writes the PNG file at `path`, creating its parent directories first; replaces an
+// existing file once the new one is whole. False with `err` = "cannot write screenshot
+// <path>" when it cannot be created (a directory there included), or that with ": " and
+// the reason when writing, closing or naming it fails; no file is left under `path` or
+// beside it then, and an earlier file at `path` is kept.
 bool vn_write_png_rgb(const std::string& path, int width, int height,
                       const std::vector<std::uint8_t>& rgb, std::string& err);

@@ -38,3 +38,11 @@ bool platform_file_open_regular(const char* path, bool append, std::FILE*& out, 
   out = ::fdopen(fd, append ? "a" : "r");
   return out ? true : close_failing(fd);
 }
+
+bool platform_file_create_new(const char* path, std::FILE*& out) {
+  out = nullptr;
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  out = ::fdopen(fd, "wb");
+  return out ? true : close_failing(fd);
+}

@@ -1,6 +1,9 @@
-// Directories and file times over mkdir and utimensat.
+// Directories, file times and names over mkdir, utimensat, rename and unlink.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/files.h"
 
@@ -25,4 +28,17 @@ bool platform_file_set_times(const char* path, std::int64_t when) {
 
 std::string platform_temp_root() {
   return "/tmp";
+}
+
+bool platform_file_rename(const char* from, const char* to) {
+  return std::rename(from, to) == 0;
+}
+
+bool platform_file_remove(const char* path) {
+  return ::unlink(path) == 0;
+}
+
+bool platform_is_directory(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

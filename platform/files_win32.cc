@@ -1,9 +1,8 @@
-// Directories and file times over CreateDirectoryW, _mkdir and SetFileTime.
+// Directories, file times and names over CreateDirectoryW, SetFileTime, MoveFileExW and
+// DeleteFileW, every name turned into UTF-16.
 // NOTE: Windows has no permission bits; a new directory inherits the access list of
 // its parent, which for the user's temporary folders admits only that user.
 #include "platform/win32.h"
-
-#include <direct.h>
 
 #include <cerrno>
 
@@ -38,7 +37,8 @@ bool platform_dir_make_private(const char* path) {
 }
 
 void platform_dir_make(const char* path) {
-  _mkdir(path);
+  std::wstring wide;
+  if (win32_file_path(path, wide)) CreateDirectoryW(wide.c_str(), nullptr);
 }
 
 bool platform_file_set_times(const char* path, std::int64_t when) {
@@ -63,6 +63,36 @@ bool platform_file_set_times(const char* path, std::int64_t when) {
   if (!ok) win32_set_errno_from_last_error();
   CloseHandle(h);
   return ok != 0;
+}
+
+bool platform_file_rename(const char* from, const char* to) {
+  std::wstring wide_from;
+  std::wstring wide_to;
+  if (!win32_file_path(from, wide_from) || !win32_file_path(to, wide_to)) {
+    errno = ENOENT;
+    return false;
+  }
+  if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  win32_set_errno_from_last_error();
+  return false;
+}
+
+bool platform_file_remove(const char* path) {
+  std::wstring wide;
+  if (!win32_file_path(path, wide)) {
+    errno = ENOENT;
+    return false;
+  }
+  if (DeleteFileW(wide.c_str())) return true;
+  win32_set_errno_from_last_error();
+  return false;
+}
+
+bool platform_is_directory(const char* path) {
+  std::wstring wide;
+  if (!win32_file_path(path, wide)) return false;
+  const DWORD attrs = GetFileAttributesW(wide.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string platform_temp_root() {

@@ -52,6 +52,14 @@ bool win32_long_path(const char* path, std::wstring& out) {
   return true;
 }
 
+bool win32_file_path(const char* path, std::wstring& out) {
+  // NOTE: room for the 8.3 name CreateDirectoryW needs under MAX_PATH.
+  constexpr std::size_t kShortEnough = MAX_PATH - 12;
+  if (!win32_widen(path, std::char_traits<char>::length(path), out) || out.empty()) return false;
+  if (out.size() < kShortEnough) return true;
+  return win32_long_path(path, out);
+}
+
 void win32_set_errno_from_last_error() {
   switch (GetLastError()) {
     case ERROR_ALREADY_EXISTS:

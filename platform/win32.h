@@ -24,6 +24,7 @@
 // clang-format on
 
 #include <string>
+#include <vector>
 
 // UTF-8 -> UTF-16. Invalid bytes become U+FFFD; false only when memory runs out.
 bool win32_widen(const char* text, size_t len, std::wstring& out);
@@ -32,5 +33,11 @@ bool win32_narrow(const wchar_t* text, size_t len, std::string& out);
 // An absolute "\\?\" path for `path` (UTF-8, either slash), so that Win32 takes
 // paths past MAX_PATH; no trailing separator except after a drive root.
 bool win32_long_path(const char* path, std::wstring& out);
+// The UTF-16 name for opening `path` (UTF-8): as given while it fits in MAX_PATH, so
+// that device names ("NUL", "CON") keep their meaning, else the long form above.
+bool win32_file_path(const char* path, std::wstring& out);
+// Splits a UTF-16 command line the way the runtime library does and turns every
+// argument into UTF-8 (unpaired surrogates become U+FFFD). False when it cannot.
+bool win32_command_line_args(const wchar_t* command_line, std::vector<std::string>& out);
 // Sets errno from GetLastError() for the error codes the program reports.
 void win32_set_errno_from_last_error();

@@ -7,7 +7,11 @@
 set -euo pipefail
 
 scan_pkgs=(cmake make g++ libx11-dev nlohmann-json3-dev)
-test_pkgs=(googletest python3 clang-format ntfs-3g ntfs-3g-dev xvfb xdotool x11-utils openbox g++-mingw-w64-x86-64-posix wine wine64)
+# The window tests' fonts, named because their packages only recommend them: the X
+# server's "fixed" family (xfonts-base), and the faces Wine draws Tahoma and Consolas
+# with (fonts-wine, fonts-liberation).
+test_pkgs=(googletest python3 clang-format ntfs-3g ntfs-3g-dev xvfb xdotool x11-utils openbox
+  g++-mingw-w64-x86-64-posix wine wine64 xfonts-base fonts-wine fonts-liberation)
 
 case "${1:-scan}" in
   scan) want=("${scan_pkgs[@]}") ;;

@@ -9,7 +9,7 @@ import harness
 
 # What a bare Windows installation always has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ws2_32.dll", "msvcrt.dll",
-               "advapi32.dll"}
+               "advapi32.dll", "shell32.dll"}
 
 
 class WindowsProgram(unittest.TestCase):

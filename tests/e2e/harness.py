@@ -8,6 +8,8 @@ cases with their reasons included, so that the test command can add every suite 
 """
 import binascii
 import os
+import pty
+import re
 import shlex
 import struct
 import subprocess
@@ -141,6 +143,56 @@ class Program:
         self.proc.wait()
         for f in self._files.values():
             f.close()
+
+
+def run_on_terminal(args, env=None, cwd=None, stdout_too=False, timeout=300):
+    """Runs the program with standard error (and with `stdout_too` standard output as
+    well, else a pipe) on a new pseudo-terminal until it ends; returns (exit status, what
+    the terminal received, the piped standard output or b"")."""
+    master, slave = pty.openpty()
+    try:
+        p = subprocess.Popen(command(args), env=env if env is not None else base_env(), cwd=cwd,
+                             stdin=subprocess.DEVNULL,
+                             stdout=slave if stdout_too else subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal closed with the program
+                break
+            if not chunk:
+                break
+            seen += chunk
+        out = b"" if stdout_too else p.stdout.read()
+        p.wait(timeout=timeout)
+    finally:
+        os.close(master)
+    return p.returncode, seen, out
+
+
+def terminal_last_line(data):
+    """What a terminal shows on its last line after `data`, and the cursor's column:
+    text overwrites, CR returns to the start, LF starts a new line, "ESC [ K" erases to
+    the end of the line and "ESC [ n C" moves right; other escape sequences draw
+    nothing."""
+    line, col = bytearray(), 0
+    for m in re.finditer(rb"\x1b\[([0-9;?]*)([A-Za-z])|[\s\S]", data):
+        if m.group(2) == b"K":
+            del line[col:]
+        elif m.group(2) == b"C":
+            col += int(m.group(1) or b"1")
+        elif m.group(2) is not None:
+            pass
+        elif m.group(0) == b"\r":
+            col = 0
+        elif m.group(0) == b"\n":
+            line, col = bytearray(), 0
+        else:
+            line.extend(b" " * (col + 1 - len(line)))
+            line[col] = m.group(0)[0]
+            col += 1
+    return bytes(line), col
 
 
 # ---- Texts of the program that several suites check ---------------------------------

@@ -8,7 +8,6 @@ import base64
 import itertools
 import json
 import os
-import pty
 import re
 import shutil
 import subprocess
@@ -215,35 +214,19 @@ class Progress(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def test_a_terminal_sees_the_line_and_the_report_does_not(self):
-        master, slave = pty.openpty()
-        try:
-            p = subprocess.Popen(harness.command([self.top, "-n", "0"]), env=harness.base_env(),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=slave)
-            os.close(slave)
-            seen = b""
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:  # the terminal closed with the program
-                    break
-                if not chunk:
-                    break
-                seen += chunk
-            out = p.stdout.read()
-            p.wait(timeout=300)
-        finally:
-            os.close(master)
-        self.assertEqual(p.returncode, 0)
+        rc, raw, out = harness.run_on_terminal([self.top, "-n", "0"])
+        self.assertEqual(rc, 0)
         # NOTE: Wine's console draws through escape sequences, a blank as "erase, move
         # right"; what is left without them is the text.
-        seen = re.sub(rb"\x1b\[K\x1b\[1C", b" ", seen)
+        seen = re.sub(rb"\x1b\[K\x1b\[1C", b" ", raw)
         seen = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", seen)
         self.assertIn(b"scanning: ", seen)
         self.assertRegex(seen, rb"scanning: [1-9][0-9]* files, ")  # counts while it runs
-        # Erased at the end: blanks over the last text, the cursor back at the start.
-        last = seen.rsplit(b"\r", 2)
-        self.assertEqual(last[-1], b"")
-        self.assertEqual(last[-2].strip(b" "), b"")
+        # Erased at the end: nothing left on the line, the cursor back at the start
+        # (Wine's console host erases with "ESC [ K" where the program wrote blanks).
+        line, col = harness.terminal_last_line(raw)
+        self.assertEqual(line.strip(b" "), b"", raw[-200:])
+        self.assertEqual(col, 0)
         self.assertNotIn(b"scanning", out)
         self.assertNotIn(b"\r", out.replace(b"\r\n", b"\n"))
         self.assertIn(b"TOTAL              400000           0B", out)
