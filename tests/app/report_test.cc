@@ -224,8 +224,9 @@ TEST(HelpText, FourteenLinesInOrderThenTheMoreOptions) {
   EXPECT_EQ(r.out[16].rfind("  --no-follow        ", 0), 0u);
   EXPECT_EQ(r.out[17].rfind("  --by-dir           ", 0), 0u);
   EXPECT_EQ(r.out[18].rfind("  --json             ", 0), 0u);
-  EXPECT_EQ(r.out[19].rfind("  --exclude PATTERN  ", 0), 0u);
-  EXPECT_EQ(r.out[20].rfind("  --merge FILE...    ", 0), 0u);
+  EXPECT_EQ(r.out[19].rfind("  --mft              ", 0), 0u);
+  EXPECT_EQ(r.out[20].rfind("  --exclude PATTERN  ", 0), 0u);
+  EXPECT_EQ(r.out[21].rfind("  --merge FILE...    ", 0), 0u);
   EXPECT_EQ(r.rc, 0);
 }
 
