@@ -3,6 +3,7 @@
 // segment at a time, since no wildcard matches a '/'. Start reading at excluded().
 #include "app/exclude.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -172,9 +173,40 @@ bool exclude_add(ExcludeList& list, const std::string& pattern, std::string* err
 }
 
 bool excluded(const ExcludeList& list, std::string_view name, std::string_view rel_path) {
-  for (const std::string& p : list.names)
-    if (match_segment(p, name, list.fold_case)) return true;
+  if (exclude_by_name(list, name)) return true;
   for (const std::string& p : list.paths)
     if (glob_match(p, rel_path, list.fold_case)) return true;
+  return false;
+}
+
+bool exclude_by_name(const ExcludeList& list, std::string_view name) {
+  for (const std::string& p : list.names)
+    if (match_segment(p, name, list.fold_case)) return true;
+  return false;
+}
+
+std::uint64_t exclude_last_mask(const ExcludeList& list, std::string_view name) {
+  std::uint64_t mask = 0;
+  const std::size_t n = std::min(list.paths.size(), kExcludeMaskPatterns);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view p = list.paths[i];
+    const std::size_t slash = p.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    if (match_segment(last, name, list.fold_case)) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+}
+
+bool exclude_dir_matches(const ExcludeList& list, std::uint64_t mask, std::string_view dir_rel) {
+  for (std::size_t i = 0; mask != 0 && i < list.paths.size(); ++i, mask >>= 1) {
+    if (!(mask & 1)) continue;
+    const std::string_view p = list.paths[i];
+    const std::size_t slash = p.rfind('/');
+    // A pattern of one segment names entries of the top itself.
+    if (slash == std::string_view::npos
+            ? dir_rel.empty()
+            : !dir_rel.empty() && glob_match(p.substr(0, slash), dir_rel, list.fold_case))
+      return true;
+  }
   return false;
 }

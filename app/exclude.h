@@ -4,6 +4,7 @@
 // each entry before they count it or enter it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,17 @@ inline bool exclude_empty(const ExcludeList& list) {
 // Whether an entry named `name`, at `rel_path` below the top (names joined by '/',
 // ending in `name`), is left out. `rel_path` is read only when there are path patterns.
 bool excluded(const ExcludeList& list, std::string_view name, std::string_view rel_path);
+
+// The same question in two halves, for a scan that meets a file before it knows the
+// path of its directory (the table reader): which path patterns' last segment `name`
+// matches (bit i for list.paths[i]; the first kExcludeMaskPatterns patterns only), and
+// later whether one of those patterns' leading segments matches `dir_rel`, the
+// directory's path below the top ("" for the top). excluded() holds exactly when
+// exclude_by_name() does or exclude_dir_matches() does for the mask.
+constexpr std::size_t kExcludeMaskPatterns = 64;
+bool exclude_by_name(const ExcludeList& list, std::string_view name);
+std::uint64_t exclude_last_mask(const ExcludeList& list, std::string_view name);
+bool exclude_dir_matches(const ExcludeList& list, std::uint64_t mask, std::string_view dir_rel);
 
 // Whether `text` matches the glob `pattern` as a whole: '*' any run of characters, '?'
 // one character, "[...]" one of a set ("a-z" ranges, "[!...]" or "[^...]" outside it,

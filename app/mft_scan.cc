@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -65,6 +66,7 @@ struct Candidate {
   std::int32_t age;
   std::int64_t size;
   std::uint64_t parent;
+  std::uint64_t mask;  // the path patterns whose last segment the name matches
   std::string name;
 };
 
@@ -90,17 +92,41 @@ struct Worker {
   std::vector<MftListEntry> entries;
   MftRecord rec;
   std::unordered_map<std::uint64_t, DirCounts> counts;  // by the parent's full reference
+  // Files whose name matches the last segment of a path pattern, by parent and mask:
+  // whether they are left out is known once the parent's path is.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, DirCounts> masked;
   std::vector<Candidate> cands;
   std::size_t prune_at = 0;
   std::vector<std::pair<std::uint64_t, DirNode>> dir_batch;
   std::uint64_t bad = 0;
 };
 
-// The one place where a directory or a file name is let in or kept out.
-bool admit(const std::string& name, bool is_dir) {
-  (void)name;
-  (void)is_dir;
-  return true;
+// Whether a directory or a file name is let in by the name patterns of --exclude; the
+// path patterns are checked once the directory's path is known (rel_of).
+bool admit(const Shared& sh, const std::string& name) {
+  return !exclude_by_name(sh.state->exclude, name);
+}
+
+// The path below the top of directory `rec`, whose ancestors are all under the top ("" for
+// the top itself).
+std::string rel_of(const Shared& sh, std::uint64_t rec) {
+  std::vector<const std::string*> names;
+  for (std::uint64_t r = rec; r != sh.top;) {
+    const DirNode& n = sh.dirs.at(r);
+    names.push_back(&n.name);
+    r = mft_ref_record(n.parent);
+  }
+  std::string rel;
+  for (std::size_t i = names.size(); i-- > 0;) {
+    rel += *names[i];
+    if (i) rel += '/';
+  }
+  return rel;
+}
+
+// Whether files of the masked kind in directory `rec` (under the top) are left out.
+bool masked_out(const Shared& sh, std::uint64_t mask, std::uint64_t rec) {
+  return mask && exclude_dir_matches(sh.state->exclude, mask, rel_of(sh, rec));
 }
 
 std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
@@ -150,7 +176,7 @@ DirState resolve(Shared& sh, std::uint64_t rec, bool final) {
       }
       break;
     }
-    if (n.link || !admit(n.name, true)) {
+    if (n.link || !admit(sh, n.name)) {
       n.state = kOutside;
       st = kOutside;
       if (chain.empty()) return kOutside;
@@ -171,6 +197,12 @@ DirState resolve(Shared& sh, std::uint64_t rec, bool final) {
       n.state = i + 1 == chain.size() ? kBroken : kCut;  // the one whose parent is missing
     } else if (st != kUnknown) {
       n.state = st;
+    }
+    // A directory that a path pattern leaves out takes its subtree with it.
+    if (n.state == kUnder && !sh.state->exclude.paths.empty()) {
+      if ((i + 1 < chain.size() && chain[i + 1].second->state == kOutside) ||
+          excluded(sh.state->exclude, n.name, rel_of(sh, chain[i].first)))
+        n.state = kOutside;
     }
     if (n.state == kUnder) {
       if (mft_ref_record(n.parent) == sh.top)
@@ -217,6 +249,7 @@ void prune(Worker& w) {
       DirNode* node;
       const DirState st = parent_state(sh, c.parent, false, &node);
       if (st == kOutside || st == kCut) continue;
+      if (st == kUnder && masked_out(sh, c.mask, mft_ref_record(c.parent))) continue;
       if (st == kUnder) sure.push_back(c.key);
       if (out != static_cast<std::size_t>(&c - w.cands.data())) w.cands[out] = std::move(c);
       ++out;
@@ -270,12 +303,13 @@ bool follow_list(Worker& w, std::uint64_t index) {
 
 void count_name(Worker& w, std::int32_t days, std::int64_t size, const MftName& n) {
   const ScanState& s = *w.sh->state;
-  if (!admit(n.name, false)) return;
+  if (!admit(*w.sh, n.name)) return;
   const std::uint64_t parent_rec = mft_ref_record(n.parent);
   if (parent_rec < kFirstUserRecord && parent_rec != w.sh->top) return;  // the system's
   const std::int32_t age = days < 0 ? 0 : days;
   const int b = bucket_of_days(days);
-  DirCounts& d = w.counts[n.parent];
+  const std::uint64_t mask = exclude_last_mask(s.exclude, n.name);
+  DirCounts& d = mask ? w.masked[{n.parent, mask}] : w.counts[n.parent];
   ++d.count[b];
   d.bytes[b] = add_saturated(d.bytes[b], size);
   if (d.newest < 0 || age < d.newest) d.newest = age;
@@ -283,7 +317,7 @@ void count_name(Worker& w, std::int32_t days, std::int64_t size, const MftName& 
   const std::uint64_t key = oldest_key(age, size);
   if (!oldest_may_enter(w.sh->oldest, key) || key < w.sh->floor.load(std::memory_order_relaxed))
     return;
-  w.cands.push_back(Candidate{key, age, size, n.parent, n.name});
+  w.cands.push_back(Candidate{key, age, size, n.parent, mask, n.name});
   if (w.cands.size() >= w.prune_at) prune(w);
 }
 
@@ -388,6 +422,20 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     if (kv.second.state == kBroken) ++bad;
   std::unordered_map<std::uint64_t, DirSummary> parts;
   for (Worker& w : ws) {
+    for (auto& kv : w.masked) {
+      DirNode* node;
+      if (parent_state(sh, kv.first.first, true, &node) == kUnder &&
+          masked_out(sh, kv.first.second, mft_ref_record(kv.first.first)))
+        continue;
+      DirCounts& d = w.counts[kv.first.first];
+      for (int b = 0; b < kBucketCount; ++b) {
+        d.count[b] += kv.second.count[b];
+        d.bytes[b] = add_saturated(d.bytes[b], kv.second.bytes[b]);
+      }
+      if (d.newest < 0 || (kv.second.newest >= 0 && kv.second.newest < d.newest))
+        d.newest = kv.second.newest;
+    }
+    w.masked.clear();
     for (auto& kv : w.counts) {
       DirNode* node;
       const DirState st = parent_state(sh, kv.first, true, &node);
@@ -423,6 +471,7 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     for (Candidate& c : w.cands) {
       DirNode* node;
       if (parent_state(sh, c.parent, true, &node) != kUnder) continue;
+      if (masked_out(sh, c.mask, mft_ref_record(c.parent))) continue;
       OldestCandidate oc;
       oc.age_days = c.age;
       oc.size = c.size;
@@ -492,6 +541,12 @@ bool mft_scan_command(const std::string& dir, Result& r) {
   std::string why;
   std::uint64_t bad = 0;
   scan_state().no_follow = true;
+  if (scan_state().exclude.paths.size() > kExcludeMaskPatterns) {
+    r.err.push_back(fmt("tarnscan: --mft: at most %zu --exclude patterns may contain a '/'",
+                        kExcludeMaskPatterns));
+    r.rc = 2;
+    return false;
+  }
   if (!mft_scan(dir.c_str(), &why, &bad)) {
     r.err.push_back(
         fmt("tarnscan: --mft: cannot read the volume of %s: %s", dir.c_str(), why.c_str()));

@@ -94,7 +94,20 @@ TEST(ExcludeList, NamesAndPathsAndRefusals) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rel);
     EXPECT_EQ(excluded(list, row.name, row.rel), row.out);
+    // The same answer in the two halves a reader asks for when it meets a file before
+    // it knows its directory's path.
+    const std::string rel = row.rel;
+    const std::size_t slash = rel.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : rel.substr(0, slash);
+    EXPECT_EQ(exclude_by_name(list, row.name) ||
+                  exclude_dir_matches(list, exclude_last_mask(list, row.name), dir),
+              row.out);
   }
+  ExcludeList top_only;
+  ASSERT_TRUE(exclude_add(top_only, "/a.txt", &why));  // one segment: the top's own entry
+  EXPECT_TRUE(exclude_dir_matches(top_only, exclude_last_mask(top_only, "a.txt"), ""));
+  EXPECT_FALSE(exclude_dir_matches(top_only, exclude_last_mask(top_only, "a.txt"), "sub"));
+  EXPECT_EQ(exclude_last_mask(top_only, "b.txt"), 0u);
   const char* const bad[] = {"[abc", "a/[b/c]", "", "/", "ok/[!"};
   for (const char* p : bad) {
     SCOPED_TRACE(p);

@@ -169,7 +169,13 @@ class WalkOracle(unittest.TestCase):
     def test_report_json_and_by_dir_match_the_walk(self):
         for extra in ([], ["-n", "100"], ["--min-size", "1K", "-n", "3"], ["--by-dir"],
                       ["--json", "-n", "50"], ["--json", "--by-dir", "-n", "2"],
-                      ["--one-file-system", "-n", "0"]):
+                      ["--one-file-system", "-n", "0"],
+                      # --exclude: names of files and directories, then paths below PATH
+                      # (a directory's subtree goes with it; "/top.txt" names the top's own)
+                      ["--exclude", "same*", "-n", "100"], ["--exclude", "one", "--by-dir"],
+                      ["--exclude", "a/*", "-n", "100", "--by-dir"],
+                      ["--exclude=c/one/two", "--exclude", "ünï/*.bin", "-n", "100"],
+                      ["--exclude", "*/same?", "--exclude", "/top.txt", "--json", "-n", "100"]):
             with self.subTest(extra=extra):
                 rc, want, _ = scan(["tree", "--no-follow"] + extra, self.tmp)
                 self.assertEqual(rc, 0)
