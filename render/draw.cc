@@ -11,6 +11,7 @@
 
 #include "frame/theme.h"
 #include "render/card.h"
+#include "render/xcolor.h"
 #include "xlib/vnx.h"
 
 namespace {
@@ -79,11 +80,7 @@ unsigned long alloc_color_cached(Display* display, int screen, int r, int g, int
     auto it = color_cache().find(key);
     if (it != color_cache().end()) return it->second;
   }
-  XColor color;
-  std::memset(&color, 0, sizeof color);
-  color.red = static_cast<unsigned short>((r & 255) << 8);
-  color.green = static_cast<unsigned short>((g & 255) << 8);
-  color.blue = static_cast<unsigned short>((b & 255) << 8);
+  XColor color = xcolor_from_srgb(r, g, b);
   if (!XAllocColor(display, VNXDefaultColormap(display, screen), &color)) {
     return VNXBlackPixel(display, screen);
   }

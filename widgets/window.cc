@@ -39,20 +39,27 @@ const char kViewSample[] =
     "and the\nview scrolls to keep the cursor in sight.";
 static_assert(sizeof(kViewSample) == 211, "the view's sample text is 210 bytes");
 
-// The entry rows: a press with x in kRowLeft..kRowRight and y in the row's span makes
-// that row's entry the one that is offered keys.
-constexpr int kRowLeft = 145;
-constexpr int kRowRight = 739;
+// The entry rows, top to bottom: a label at the left and an entry (make_entry's span)
+// whose top is the row's top. A press inside the entry's rectangle, its right and bottom
+// edges excluded, makes that row's entry the one that is offered keys, whichever button.
 struct EntryRow {
+  const char* label;
+  const char* placeholder;
   int top;
-  int bottom;
+  GtkLabel** label_widget;
   GtkEntry** entry;
 };
 const EntryRow kEntryRows[] = {
-    {12, 43, &g_dir_entry},
-    {50, 81, &g_top_entry},
-    {88, 119, &g_minsize_entry},
+    {"Directory:", "directory to scan (empty = .)", 12, &g_dir_label, &g_dir_entry},
+    {"Top N:", "oldest files to list (empty = 10)", 50, &g_top_label, &g_top_entry},
+    {"Min size:", "only list files at least SIZE, e.g. 1M (empty = 0)", 88, &g_minsize_label,
+     &g_minsize_entry},
 };
+// A row's label: x and size, and how far below the row's top it starts.
+constexpr int kRowLabelX = 20;
+constexpr int kRowLabelDrop = 5;
+constexpr int kRowLabelWidth = 115;
+constexpr int kRowLabelHeight = 22;
 
 Srgb to_srgb(const VnColor& c) {
   return Srgb{c.r, c.g, c.b};
@@ -125,12 +132,11 @@ void vn_window_styles(SStyle_Manager& styles, const VnTheme* theme) {
 }
 
 void vn_window_build(const VnWindowApp& app) {
-  g_dir_label = make_label("Directory:", 20, 17, 115, 22);
-  g_top_label = make_label("Top N:", 20, 55, 115, 22);
-  g_minsize_label = make_label("Min size:", 20, 93, 115, 22);
-  g_dir_entry = make_entry("directory to scan (empty = .)", 12);
-  g_top_entry = make_entry("oldest files to list (empty = 10)", 50);
-  g_minsize_entry = make_entry("only list files at least SIZE, e.g. 1M (empty = 0)", 88);
+  for (const EntryRow& row : kEntryRows) {
+    *row.label_widget =
+        make_label(row.label, kRowLabelX, row.top + kRowLabelDrop, kRowLabelWidth, kRowLabelHeight);
+    *row.entry = make_entry(row.placeholder, row.top);
+  }
   g_scan_button = make_button("Scan", 20, 150);
   g_selftest_button = make_button("Run selftest", 180, 180);
   g_mock_button = make_button("Show example data", 370, 210);
@@ -170,10 +176,9 @@ bool vn_window_key(KeySym keysym, const char* text) {
 }
 
 bool vn_window_press(int x, int y, int button) {
-  if (x >= kRowLeft && x <= kRowRight) {
-    for (const EntryRow& row : kEntryRows) {
-      if (y >= row.top && y <= row.bottom) g_focused_entry = *row.entry;
-    }
+  for (const EntryRow& row : kEntryRows) {
+    const GtkEntry* e = *row.entry;
+    if (x >= e->x1 && x < e->x2 && y >= e->y1 && y < e->y2) g_focused_entry = *row.entry;
   }
   for (GtkEntry** e : kEntries) {
     if ((*e)->on_button_press(x, y, button)) return true;

@@ -11,6 +11,7 @@
 #include "frame/screenshot.h"
 #include "frame/theme.h"
 #include "render/card.h"
+#include "render/xcolor.h"
 #include "widgets/widget.h"
 #include "xlib/vnx.h"
 
@@ -26,11 +27,7 @@ constexpr auto kIdleStep = std::chrono::milliseconds(10);
 // The window background: the theme's bg when it can be allocated, else white.
 unsigned long background_pixel(Display* display, int screen, const VnTheme* theme) {
   if (theme) {
-    XColor colour{};
-    colour.red = static_cast<unsigned short>(theme->bg.r * 257);
-    colour.green = static_cast<unsigned short>(theme->bg.g * 257);
-    colour.blue = static_cast<unsigned short>(theme->bg.b * 257);
-    colour.flags = DoRed | DoGreen | DoBlue;
+    XColor colour = xf::xcolor_from_srgb(theme->bg.r, theme->bg.g, theme->bg.b);
     if (XAllocColor(display, VNXDefaultColormap(display, screen), &colour)) return colour.pixel;
   }
   return VNXWhitePixel(display, screen);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/temp_dir.h"
 #include "widgets/window.h"
 
@@ -151,12 +152,7 @@ TEST_F(GuiActions, ScanShowsReportStatusAndSummary) {
        "scan: rc 0",
        "tarnscan: console options: logging=off interval=5s verbosity=1",
        {}},
-      {"--help",
-       "",
-       "",
-       "scan: rc 0",
-       "tarnscan - files by age on a disk: what is old and big",
-       {}},
+      {"--help", "", "", "scan: rc 0", testsupport::golden_lines("scan_help.txt").at(0), {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.dir + " / " + r.top + " / " + r.min);

@@ -8,6 +8,7 @@
 
 #include "app/tarnscan.h"
 #include "platform/files.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -132,6 +133,8 @@ TEST_F(LogicRunTest, ArgumentTable) {
     const char* line1;      // expected first out line, or null
   };
   const std::string line1 = "age distribution in " + d + " (by mtime):";
+  const std::vector<std::string> help = testsupport::golden_lines("scan_help.txt");
+  ASSERT_FALSE(help.empty());
   const Row rows[] = {
       {{d}, 0, 16, nullptr, line1.c_str()},
       {{d, "-n", "2"}, 0, 14, nullptr, nullptr},
@@ -151,8 +154,8 @@ TEST_F(LogicRunTest, ArgumentTable) {
       {{"-n5", d}, 2, 0, "unknown option: -n5 (see --help)", nullptr},
       {{"--selftest=x"}, 2, 0, "unknown option: --selftest=x (see --help)", nullptr},
       {{"-x", "--help"}, 2, 0, "unknown option: -x (see --help)", nullptr},
-      {{d, "--help"}, 0, 22, nullptr, "tarnscan - files by age on a disk: what is old and big"},
-      {{"-h"}, 0, 22, nullptr, "tarnscan - files by age on a disk: what is old and big"},
+      {{d, "--help"}, 0, help.size(), nullptr, help[0].c_str()},
+      {{"-h"}, 0, help.size(), nullptr, help[0].c_str()},
       {{"--verbose", d},
        0,
        16,
@@ -211,22 +214,12 @@ TEST_F(LogicRunTest, LaterDirectoryWinsAndCallerListIsUntouched) {
   EXPECT_EQ(args.size(), 2u);
 }
 
-TEST(HelpText, FourteenLinesInOrderThenTheMoreOptions) {
+// The help's lines, the common console options among them, then the more options in
+// the order the help lists them.
+TEST(HelpText, TheWholeTextInOrder) {
   const Result r = logic_run({"--help"});
-  ASSERT_EQ(r.out.size(), 22u);
-  EXPECT_EQ(r.out[1], "Usage: tarnscan [PATH] [-n N] [--min-size SIZE]");
-  EXPECT_EQ(r.out[11],
-            "  --logging FILE.csv     not supported by this app: one-shot scan/report on a "
-            "user-supplied path; no time series");
-  EXPECT_EQ(r.out[13], "  --verbose / --quiet    common-option diagnostics");
-  EXPECT_EQ(r.out[14], "more options:");
-  EXPECT_EQ(r.out[15].rfind("  --one-file-system  ", 0), 0u);
-  EXPECT_EQ(r.out[16].rfind("  --no-follow        ", 0), 0u);
-  EXPECT_EQ(r.out[17].rfind("  --by-dir           ", 0), 0u);
-  EXPECT_EQ(r.out[18].rfind("  --json             ", 0), 0u);
-  EXPECT_EQ(r.out[19].rfind("  --mft              ", 0), 0u);
-  EXPECT_EQ(r.out[20].rfind("  --exclude PATTERN  ", 0), 0u);
-  EXPECT_EQ(r.out[21].rfind("  --merge FILE...    ", 0), 0u);
+  EXPECT_EQ(r.out, testsupport::golden_lines("scan_help.txt"));
+  EXPECT_TRUE(r.err.empty());
   EXPECT_EQ(r.rc, 0);
 }
 

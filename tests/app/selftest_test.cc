@@ -8,6 +8,7 @@
 
 #include "app/tarnscan.h"
 #include "platform/files.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -38,27 +39,7 @@ TEST(Selftest, PassesAndLeavesNothingBehind) {
 
 TEST(MockResult, ExampleReportUnderTheWordExample) {
   const Result r = mock_result();
-  const std::vector<std::string> want = {
-      "age distribution in example (by mtime):",
-      "AGE                 FILES        BYTES",
-      "< 1 day                 1         100B",
-      "1-7 days                0           0B",
-      "7-30 days               0           0B",
-      "30-90 days              1         2.0K",
-      "90-365 days             0           0B",
-      "> 1 year                2        34.2K",
-      "TOTAL                   4        36.2K",
-      "",
-      "oldest files:",
-      "AGE(days)       SIZE  FILE",
-      "     800       4.9K  example/sub/older.bin",
-      "     400      29.3K  example/old.bin",
-      "      40       2.0K  example/mid.bin",
-      "       0       100B  example/new.bin",
-      "example tree, new 100B, mid 2000B at 40 days, old 30000B at 400 days, older 5000B at "
-      "800 days",
-  };
-  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.out, testsupport::golden_lines("example_report.txt"));
   EXPECT_TRUE(r.err.empty());
   EXPECT_EQ(r.rc, 0);
   const std::string dir = last_walked_dir("/sub/older.bin");

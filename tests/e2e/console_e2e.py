@@ -2,61 +2,19 @@
 the scan command's errors, and which stream carries what with which exit status.
 Runs the native binary, or tarnscan.exe under Wine, through harness.py."""
 import os
+import re
 import shutil
 import tempfile
 import time
 import unittest
 
 import harness
-from harness import USAGE, lines
+from harness import USAGE, golden, lines
 
-EXAMPLE_REPORT = [
-    "age distribution in example (by mtime):",
-    "AGE                 FILES        BYTES",
-    "< 1 day                 1         100B",
-    "1-7 days                0           0B",
-    "7-30 days               0           0B",
-    "30-90 days              1         2.0K",
-    "90-365 days             0           0B",
-    "> 1 year                2        34.2K",
-    "TOTAL                   4        36.2K",
-    "",
-    "oldest files:",
-    "AGE(days)       SIZE  FILE",
-    "     800       4.9K  example/sub/older.bin",
-    "     400      29.3K  example/old.bin",
-    "      40       2.0K  example/mid.bin",
-    "       0       100B  example/new.bin",
-    "example tree, new 100B, mid 2000B at 40 days, old 30000B at 400 days, "
-    "older 5000B at 800 days",
-]
+EXAMPLE_REPORT = golden("example_report.txt").split("\n")[:-1]
 PASS_LINE = "selftest: PASS (buckets ok, oldest=old.bin 400 days)"
 UNKNOWN_LOGIC = "tarnscan: unknown logic command"
-SCAN_HELP = [
-    "tarnscan - files by age on a disk: what is old and big",
-    "Usage: tarnscan [PATH] [-n N] [--min-size SIZE]",
-    "  PATH        tree to scan (default .)",
-    "  -n N        oldest files to list (default 10)",
-    "  --min-size  only list files at least SIZE (e.g. 1M)",
-    "  --selftest  run built-in checks on a temp tree",
-    "Buckets files by mtime age and lists the oldest files, so stale",
-    "bulk (old ISOs, forgotten downloads) is easy to spot.",
-    "common console options:",
-    "  --help                 show this help and exit 0",
-    "  --version              print app name + version and exit 0",
-    "  --logging FILE.csv     not supported by this app: one-shot scan/report on a "
-    "user-supplied path; no time series",
-    "  --interval SECONDS     validated (default 5, must be > 0); no logging to sample",
-    "  --verbose / --quiet    common-option diagnostics",
-    "more options:",
-    "  --one-file-system  stay on PATH's file system (no other device or volume)",
-    "  --no-follow        follow no symbolic link; a link counts as nothing",
-    "  --by-dir           after the list, where the old data is, by subdirectory",
-    "  --json             the whole result as one JSON document instead",
-    "  --mft              read PATH's NTFS volume (or image) table in one pass",
-    "  --exclude PATTERN  leave out names (or, with a '/', paths below PATH) matching PATTERN",
-    "  --merge FILE...    one report from documents written by --json (with -n, --json)",
-]
+SCAN_HELP = golden("scan_help.txt").split("\n")[:-1]
 USAGE_LINES = USAGE.split("\n")[:-1]
 
 
@@ -190,6 +148,19 @@ class ConsoleDispatch(unittest.TestCase):
         for args, rc, out, err in rows:
             with self.subTest(args=args):
                 self.check(args, rc, out=out, err=err)
+
+
+
+class ReadmeExample(unittest.TestCase):
+    def test_readme_shows_the_example_report_as_printed(self):
+        # README's section "A report" shows the report in its first ```text block.
+        with open(os.path.join(harness.GOLDEN_DIR, "..", "..", "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        self.assertIn("\n## A report\n", readme)
+        section = readme.split("\n## A report\n", 1)[1].split("\n## ", 1)[0]
+        block = re.search(r"^```text\n(.*?)^```$", section, re.M | re.S)
+        self.assertIsNotNone(block, "no ```text block in README's section \"A report\"")
+        self.assertEqual(block.group(1), golden("example_report.txt"))
 
 
 if __name__ == "__main__":

@@ -197,27 +197,17 @@ def terminal_last_line(data):
 
 # ---- Texts of the program that several suites check ---------------------------------
 
+GOLDEN_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
+
+
+def golden(name):
+    """The expected text tests/golden/<name>, which the unit tests read too."""
+    with open(os.path.join(GOLDEN_DIR, name), encoding="utf-8", newline="") as f:
+        return f.read()
+
+
 # The common options' usage text, as --help prints it and as it follows a refused option.
-USAGE = (
-    "usage: tarnscan [common options] [app options]\n"
-    "app options: --logic --min-size --selftest (common options come first; --logic ... is"
-    " verbatim)\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; VANTLE_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         VANTLE_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging FILE.csv     CSV log (append; header"
-    " timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"
-)
+USAGE = golden("usage.txt")
 
 
 def text(data):

@@ -31,8 +31,8 @@ NAMES = [
     ("cjk", "資料-日本語-한국어", "ファイル"),
     ("astral", "smile-\U0001F600-\U00020000", "\U0001F4C4note"),
 ]
-EXAMPLE_SUMMARY = ("example tree, new 100B, mid 2000B at 40 days, old 30000B at 400 days, "
-                   "older 5000B at 800 days")
+# The last line of the example report.
+EXAMPLE_SUMMARY = harness.golden("example_report.txt").split("\n")[-2]
 # The Windows build reads its arguments through Wine, which turns them into UTF-16 in
 # the Unix locale's character set: that must be UTF-8 for the names to reach it at all.
 UTF8_ENV = {"LC_ALL": "C.UTF-8"}

@@ -2,7 +2,7 @@
 number (the server chooses it and reports it through -displayfd) and stopped again by its
 process id. Suites use XServer; test programs are run on one by this file as a command:
 
-    python3 xserver.py PROGRAM [ARGS...]   (exit status: the program's)
+    python3 xserver.py [--screen WxHxDEPTH] PROGRAM [ARGS...]   (exit status: the program's)
 """
 import ctypes
 import os
@@ -150,16 +150,22 @@ def send_wm_protocol(display, window, atom_name="WM_DELETE_WINDOW"):
         return True
 
 
-def run_on_own_display(argv):
-    """Runs argv with DISPLAY naming a private server; returns its exit status."""
-    with XServer() as server:
+def run_on_own_display(argv, size="1280x1024x24"):
+    """Runs argv with DISPLAY naming a private server of screen `size` (WxHxDEPTH);
+    returns its exit status."""
+    with XServer(size) as server:
         env = dict(os.environ, DISPLAY=server.display)
         rc = subprocess.call(argv, env=env)
     return rc if rc >= 0 else 128 - rc
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        print("usage: xserver.py PROGRAM [ARGS...]", file=sys.stderr)
+    args = sys.argv[1:]
+    screen = {}
+    if len(args) >= 2 and args[0] == "--screen":
+        screen["size"] = args[1]
+        args = args[2:]
+    if not args:
+        print("usage: xserver.py [--screen WxHxDEPTH] PROGRAM [ARGS...]", file=sys.stderr)
         sys.exit(2)
-    sys.exit(run_on_own_display(sys.argv[1:]))
+    sys.exit(run_on_own_display(args, **screen))

@@ -11,44 +11,49 @@
 #include <vector>
 
 #include "frame/render_mode.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const char kApp[] = "tarnscan";
 const char kVersion[] = "1.0.0";
-const char kUsageLine[] =
-    "app options: --logic --min-size --selftest (common options come first; --logic ... is "
-    "verbatim)";
 const std::vector<std::string> kAppOptions = {"--logic",     "--logic=",   "--min-size",
                                               "--min-size=", "--selftest", "--selftest="};
 const std::vector<std::string> kLogFields = {"root_fs_free_bytes", "root_fs_used_bytes"};
 const std::vector<std::string> kNoLogFields;
 
-const char kCommonBlock[] =
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; VANTLE_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         VANTLE_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n";
-
-const char kUsageHead[] = "usage: tarnscan [common options] [app options]\n";
-const char kLogTail[] =
-    "  --logging FILE.csv     CSV log (append; header "
-    "timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
 const char kNoLogTail[] =
     "  --logging/--interval   not supported by this app: one-shot file/content\n"
     "operation, no sampled state (see README)\n";
 
-const std::string kUsage = std::string(kUsageHead) + kUsageLine + "\n" + kCommonBlock + kLogTail;
+// The usage text for tarnscan's identity and logged fields (tests/golden/usage.txt), and
+// its parts: the head line, the application's line (the parser's input), the common
+// block and the logging lines.
+struct Usage {
+  std::string text, head, app_line, common, log_tail;
+};
+
+const Usage& usage() {
+  static const Usage u = [] {
+    Usage parts;
+    parts.text = testsupport::golden_text("usage.txt");
+    const std::string& t = parts.text;
+    const std::size_t line2 = t.find('\n') + 1;
+    const std::size_t line3 = t.find('\n', line2) + 1;
+    const std::size_t logging = t.find("  --logging ");
+    if (line2 == 0 || line3 == 0 || logging == std::string::npos || logging < line3) {
+      ADD_FAILURE() << "usage.txt is not head, app line, common block, logging lines";
+      return parts;
+    }
+    parts.head = t.substr(0, line2);
+    parts.app_line = t.substr(line2, line3 - 1 - line2);
+    parts.common = t.substr(line3, logging - line3);
+    parts.log_tail = t.substr(logging);
+    return parts;
+  }();
+  return u;
+}
 
 constexpr int kUntouched = -1;  // render mode the parser must leave alone
 
@@ -93,8 +98,9 @@ class OptionsTest : public ::testing::Test {
     std::FILE* se = std::fopen(dir.sub("err.txt").c_str(), "w+b");
     EXPECT_TRUE(so && se);
     if (!so || !se) return -1;
-    int rc = vn_options_parse_streams(so, se, static_cast<int>(args.size()), argv.data(), kApp,
-                                      kVersion, kUsageLine, kAppOptions, log_fields, opts);
+    int rc =
+        vn_options_parse_streams(so, se, static_cast<int>(args.size()), argv.data(), kApp, kVersion,
+                                 usage().app_line.c_str(), kAppOptions, log_fields, opts);
     out = read_all(so);
     err = read_all(se);
     std::fclose(so);
@@ -118,11 +124,12 @@ class OptionsTest : public ::testing::Test {
 };
 
 TEST_F(OptionsTest, UsageTextIsExact) {
-  EXPECT_EQ(vn_options_usage(kApp, kUsageLine, kLogFields), kUsage);
-  const std::string no_line_no_log = std::string(kUsageHead) + kCommonBlock + kNoLogTail;
+  const Usage& u = usage();
+  EXPECT_EQ(vn_options_usage(kApp, u.app_line.c_str(), kLogFields), u.text);
+  const std::string no_line_no_log = u.head + u.common + kNoLogTail;
   EXPECT_EQ(vn_options_usage(kApp, nullptr, kNoLogFields), no_line_no_log);
   EXPECT_EQ(vn_options_usage(kApp, "", kNoLogFields), no_line_no_log);
-  EXPECT_EQ(kUsage.find('\t'), std::string::npos);
+  EXPECT_EQ(u.text.find('\t'), std::string::npos);
 }
 
 TEST_F(OptionsTest, RefusedArgumentsPrintMessageAndUsage) {
@@ -177,9 +184,9 @@ TEST_F(OptionsTest, RefusedArgumentsPrintMessageAndUsage) {
     EXPECT_EQ(err, std::string("error: ") + r.message + "\n" + usage);
     EXPECT_EQ(out, "");
   };
-  for (const Row& r : rows) check(r, kLogFields, kUsage);
-  const std::string usage_no_log =
-      std::string(kUsageHead) + kUsageLine + "\n" + kCommonBlock + kNoLogTail;
+  const Usage& u = usage();
+  for (const Row& r : rows) check(r, kLogFields, u.text);
+  const std::string usage_no_log = u.head + u.app_line + "\n" + u.common + kNoLogTail;
   for (const Row& r : no_log_rows) check(r, kNoLogFields, usage_no_log);
 }
 
@@ -190,9 +197,9 @@ TEST_F(OptionsTest, InformationalExitsPrintOnStdout) {
     std::string want;
   };
   const Row rows[] = {
-      {{"--help"}, kUsage},
-      {{"-h"}, kUsage},
-      {{"/tmp", "--verbose", "--help", "--bogus"}, kUsage},
+      {{"--help"}, usage().text},
+      {{"-h"}, usage().text},
+      {{"/tmp", "--verbose", "--help", "--bogus"}, usage().text},
       {{"--version"}, "tarnscan 1.0.0\n"},
       {{"--theme"}, list},
       {{"--theme", "--verbose"}, list},
@@ -347,7 +354,8 @@ TEST_F(OptionsTest, RenderModeFromTheCommandLine) {
   std::string a0 = "tarnscan", a1 = "--render-mode", a2 = "dirty";
   char* argv[] = {&a0[0], &a1[0], &a2[0], nullptr};
   VnOptions o;
-  int rc = vn_options_parse(3, argv, kApp, kVersion, kUsageLine, kAppOptions, kLogFields, o);
+  int rc = vn_options_parse(3, argv, kApp, kVersion, usage().app_line.c_str(), kAppOptions,
+                            kLogFields, o);
   std::exit(rc == 0 ? xf::render_mode_state() : 10 + rc);
 }
 

@@ -1,5 +1,6 @@
 // Drawing helpers and styles that need no display: fit_text and widths without a font,
-// the VANTLE_NO_CACHE switch, the style manager's lookup and its font-failure line.
+// the XColor of an sRGB value, the VANTLE_NO_CACHE switch, the style manager's lookup
+// and its font-failure line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "render/draw.h"
 #include "render/style.h"
+#include "render/xcolor.h"
 
 namespace {
 
@@ -37,6 +39,27 @@ TEST(FitText, WithoutAFontEachByteIsEightPixels) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.max_width);
     EXPECT_EQ(xf::fit_text(style, c.text, c.max_width), c.fitted);
+  }
+}
+
+// Each byte v becomes v * 257: 0xff is full intensity (0xffff), never 0xff00.
+TEST(XColorFromSrgb, ChannelsOnTheWholeSixteenBitScale) {
+  const struct {
+    int r, g, b;
+    unsigned short red, green, blue;
+  } kCases[] = {
+      {0, 0, 0, 0x0000, 0x0000, 0x0000},          {255, 255, 255, 0xffff, 0xffff, 0xffff},
+      {1, 2, 3, 0x0101, 0x0202, 0x0303},          {0x80, 0x7f, 0xfe, 0x8080, 0x7f7f, 0xfefe},
+      {0x2e, 0x34, 0x40, 0x2e2e, 0x3434, 0x4040}, {256 + 1, -1, 511, 0x0101, 0xffff, 0xffff},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.r << ", " << c.g << ", " << c.b);
+    const XColor colour = xf::xcolor_from_srgb(c.r, c.g, c.b);
+    EXPECT_EQ(colour.red, c.red);
+    EXPECT_EQ(colour.green, c.green);
+    EXPECT_EQ(colour.blue, c.blue);
+    EXPECT_EQ(colour.flags, DoRed | DoGreen | DoBlue);
+    EXPECT_EQ(colour.pixel, 0u);
   }
 }
 
