@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 
 namespace {
 

@@ -9,15 +9,19 @@
 
 #include <X11/Xlib.h>
 
+#include "app/console_options.h"
 #include "app/gui_actions.h"
 #include "app/map_window.h"
 #include "app/progress.h"
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/selftest.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
 #include "platform/args.h"
 #include "widgets/window.h"
 
+// The theme the window uses (null: built-in look), set once from the parsed options.
 const VnTheme* g_theme = nullptr;
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 
 // What the files directly in one directory add up to.
 struct MapCounts {

@@ -14,9 +14,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "app/format.h"
 #include "app/map_data.h"
 #include "app/map_layout.h"
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "frame/options.h"
 #include "frame/theme.h"
 #include "render/card.h"

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <map>
 
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/file_open.h"
 
 namespace {

@@ -18,8 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/format.h"
 #include "app/mft_volume.h"
 #include "app/oldest.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/cpu_count.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/tarnscan.h"
+#include "app/result.h"
 
 // Reads the table of the volume (or image) at `path` into the scan state the way walk
 // fills it for a tree with no_follow set: the same buckets, records and summaries,

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/scan.h"
+
 namespace {
 
 constexpr std::uint64_t kFirstCapacity = 128;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 
 struct OldestCandidate {
   std::int32_t age_days;

@@ -1,11 +1,13 @@
 // The scan state that walk() (walk.cc) fills: six age buckets of counts and bytes, and
 // the records of the files the "oldest files" list can show, with the order that list
 // uses. Start reading at scan_reset().
+#include "app/scan.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
 
 const char* const bnames[kBucketCount] = {"< 1 day",    "1-7 days",    "7-30 days",
                                           "30-90 days", "90-365 days", "> 1 year"};

@@ -25,9 +25,10 @@
 #include <vector>
 
 #include "app/dir_claims.h"
+#include "app/format.h"
 #include "app/map_data.h"
 #include "app/oldest.h"
-#include "app/tarnscan.h"
+#include "app/scan.h"
 #include "platform/cpu_count.h"
 #include "platform/dir_reader.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

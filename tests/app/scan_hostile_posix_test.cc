@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "scan_fixture.h"
 
 namespace {

@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "scan_fixture.h"
 
 namespace {

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/files.h"
 #include "scan_fixture.h"
 

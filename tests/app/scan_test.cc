@@ -1,6 +1,8 @@
 // The walk and the scan state on small trees: age buckets and their boundaries, times
 // before 1970 and far ahead, the minimum size, dot-files, top paths that are no
 // directory, cmp_age, and records that cannot be allocated.
+#include "app/scan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
 #include "platform/files.h"
 #include "scan_fixture.h"
 

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/console_options.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
 

@@ -1,32 +1,18 @@
-// The tarnscan application: the scan state (scan.cc), the walk (walk.cc, with
-// dir_claims.cc and oldest.cc), the scan command
-// and its report (report.cc), the console handling of common options
-// (console_options.cc), the self-test and the example data (selftest.cc).
-// Operations never print; they return a Result that the caller prints or shows.
+// The scan: the process-wide scan state (scan.cc) and the walk that fills it (walk.cc,
+// with dir_claims.cc and oldest.cc). The report (app/report.h), the self-test and the
+// example data (app/selftest.h) read the state.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/exclude.h"
 
-struct VnTheme;
 struct MapSink;  // app/map_data.h
-
-// What every application operation returns.
-struct Result {
-  std::vector<std::string> out;  // lines for standard output, without line ends
-  std::vector<std::string> err;  // lines for standard error, without line ends
-  std::int32_t rc = 0;           // 0 success, 1 failed self-test or set-up, 2 usage error
-  // The last this many `err` lines are for the console alone (the directories a scan
-  // could not read); the window leaves them out.
-  std::size_t console_err = 0;
-};
 
 // One recorded file. `path` was allocated with the scan state's allocator and is
 // released with std::free on reset.
@@ -139,83 +125,3 @@ void dir_summary_add(DirSummary& a, const DirSummary& b);
 void dir_summaries_sort(std::vector<DirSummary>& rows);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
-
-// a + b, held at the limits of 64 bits.
-inline std::int64_t add_saturated(std::int64_t a, std::int64_t b) {
-  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  if (b > 0 && a > kMax - b) return kMax;
-  if (b < 0 && a < kMin - b) return kMin;
-  return a + b;
-}
-// a + b for counts of files, held at the limits of 32 bits.
-inline std::int32_t add_count_saturated(std::int32_t a, std::int64_t b) {
-  const std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  const std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-  if (b > kMax - a) return static_cast<std::int32_t>(kMax);
-  if (b < kMin - a) return static_cast<std::int32_t>(kMin);
-  return static_cast<std::int32_t>(a + b);
-}
-
-// The theme the window uses (null: built-in look), defined with main and set once by it.
-extern const VnTheme* g_theme;
-
-#if defined(__MINGW32__)
-#define TARNSCAN_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
-#define TARNSCAN_PRINTF(f, a) __attribute__((format(printf, f, a)))
-#endif
-
-// printf into a string, cut at 8191 bytes.
-std::string fmt(const char* format, ...) TARNSCAN_PRINTF(1, 2);
-// Short size text: "100B", "2.0K", "1.0M", ... "1024.0T" (at most 31 bytes).
-std::string human_size(std::int64_t bytes);
-// A size like strtoimax in base 10 plus an optional K/M/G unit letter (any case);
-// saturates at the limits of 64 bits.
-std::int64_t read_size(const char* text);
-// A count the way atoi reads it, saturated to the 32-bit range.
-std::int32_t read_count(const char* text);
-
-// The scan command: options, walk, report.
-Result logic_run(const std::vector<std::string>& args);
-// The current scan state as the lines of one JSON document (the scan command's
-// --json): `dir` as typed, `top` files listed; `inputs`, when given, the paths of the
-// documents a merge combined.
-void add_json_report(Result& r, const std::string& dir, std::int32_t top,
-                     const std::vector<std::string>* inputs = nullptr);
-// The text report of the scan state for `dir`, `top` files listed, and the summaries
-// by directory when the state has them (report.cc).
-void add_text_report(Result& r, const std::string& dir, std::int32_t top);
-// The scan state's unreadable directories as `err` lines of `r` for the console
-// ("tarnscan: cannot read P: reason", then how many more).
-void add_unreadable_lines(Result& r);
-// The merge command: the reports of `tarnscan --json` documents combined (merge.cc).
-// `args` are the scan command's arguments, "--merge" among them.
-Result merge_run(const std::vector<std::string>& args);
-// What the common-options parser is told about the application: the option names it
-// keeps for the application ("--x=" stands for every "--x=..."), and its usage line.
-extern const std::vector<std::string> kTarnscanAppOptions;
-extern const char kTarnscanUsageLine[];
-// All out lines to stdout, flush, then all err lines to stderr, flush. false when
-// standard output could not be written (errno says why).
-bool print_result(const Result& r);
-// Takes the last `out` line out of `r`, prints the rest as print_result does, then that
-// line on standard output (the example's summary closes its output); returns the line.
-// `written`, when given, is set as print_result's result.
-std::string print_result_last_held(Result& r, bool* written = nullptr);
-// What a console run does when print_result failed: "tarnscan: write error: <reason>"
-// on standard error; returns the exit status 1.
-int report_write_error(int err);
-
-// Refuses, checks or drops the common options that reach the scan command. true: the
-// run is over and `result` is final; false: go on with the kept `args`.
-bool console_precheck_logic(std::vector<std::string>& args, Result& result);
-
-// Built-in check on a temporary tree: PASS with rc 0, or FAIL lines with rc 1.
-Result selftest_result();
-// The report of a generated example tree, paths shown under "example", plus a
-// summary line last.
-Result mock_result();
-// Makes a fresh private directory from `tmpl`, whose last six characters are "XXXXXX";
-// on success `tmpl` names it. On failure errno is EEXIST (or EINVAL for a bad template).
-bool make_temp_dir(std::string& tmpl);
