@@ -100,10 +100,10 @@ bool starts_with_dash(const std::string& a) {
   return !a.empty() && a[0] == '-';
 }
 
-// Adds --exclude's `pattern` to the scan state; false with the error in `r`.
-bool take_exclude(Result& r, const std::string& pattern) {
+// Adds --exclude's `pattern` to `exclude`; false with the error in `r`.
+bool take_exclude(Result& r, ExcludeList& exclude, const std::string& pattern) {
   std::string why;
-  if (exclude_add(scan_state().exclude, pattern, &why)) return true;
+  if (exclude_add(exclude, pattern, &why)) return true;
   r.err.push_back(fmt("tarnscan: error: --exclude '%s': %s", pattern.c_str(), why.c_str()));
   r.rc = 2;
   return false;
@@ -113,7 +113,7 @@ bool take_exclude(Result& r, const std::string& pattern) {
 
 void add_text_report(Result& r, const std::string& dir, std::int32_t top) {
   add_report(r, dir, top);
-  if (scan_state().summarize_dirs) add_by_dir(r);
+  if (scan_state().has_by_dir) add_by_dir(r);
 }
 
 void add_unreadable_lines(Result& r) {
@@ -128,7 +128,7 @@ void add_unreadable_lines(Result& r) {
   r.console_err += r.err.size() - before;
 }
 
-Result logic_run(const std::vector<std::string>& args) {
+Result logic_run(const std::vector<std::string>& args, const WalkParams& base) {
   std::vector<std::string> a(args);
   Result r;
   if (console_precheck_logic(a, r)) return r;
@@ -137,7 +137,7 @@ Result logic_run(const std::vector<std::string>& args) {
   std::int32_t top = 10;
   bool json = false;
   bool mft = false;
-  ScanState& s = scan_state();
+  WalkParams p = base;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& arg = a[i];
     const bool has_value = i + 1 < a.size();
@@ -151,21 +151,21 @@ Result logic_run(const std::vector<std::string>& args) {
     if (arg == "-n" && has_value) {
       top = read_count(a[++i].c_str());
     } else if (arg == "--min-size" && has_value) {
-      s.minsize = read_size(a[++i].c_str());
+      p.minsize = read_size(a[++i].c_str());
     } else if (arg == "--one-file-system") {
-      s.one_file_system = true;
+      p.one_file_system = true;
     } else if (arg == "--no-follow") {
-      s.no_follow = true;
+      p.no_follow = true;
     } else if (arg == "--by-dir") {
-      s.summarize_dirs = true;
+      p.summarize_dirs = true;
     } else if (arg == "--json") {
       json = true;
     } else if (arg == "--mft") {
       mft = true;
     } else if (arg == "--exclude" && has_value) {
-      if (!take_exclude(r, a[++i])) return r;
+      if (!take_exclude(r, p.exclude, a[++i])) return r;
     } else if (arg.compare(0, 10, "--exclude=") == 0) {
-      if (!take_exclude(r, arg.substr(10))) return r;
+      if (!take_exclude(r, p.exclude, arg.substr(10))) return r;
     } else if (starts_with_dash(arg)) {
       r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
       r.rc = 2;
@@ -174,12 +174,12 @@ Result logic_run(const std::vector<std::string>& args) {
       dir = arg;
     }
   }
-  s.now_t = static_cast<std::int64_t>(std::time(nullptr));
-  s.keep = top;
-  s.exclude.fold_case = platform_names_fold_case();
+  scan_state().now_t = static_cast<std::int64_t>(std::time(nullptr));
+  p.keep = top;
+  p.exclude.fold_case = platform_names_fold_case();
   if (!mft)
-    walk(dir.c_str());
-  else if (!mft_scan_command(dir, r))
+    walk(dir.c_str(), p);
+  else if (!mft_scan_command(dir, p, r))
     return r;
   if (json) {
     add_json_report(r, dir, top);

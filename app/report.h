@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "app/result.h"
+#include "app/scan.h"
 
-// The scan command: options, walk, report.
-Result logic_run(const std::vector<std::string>& args);
+// The scan command: options, walk, report. The walk starts from the settings of
+// `base` (the map hands its collector in so), which the options change; its keep is
+// always -n's number (10 by default).
+Result logic_run(const std::vector<std::string>& args, const WalkParams& base = WalkParams());
 // The current scan state as the lines of one JSON document (the scan command's
 // --json): `dir` as typed, `top` files listed; `inputs`, when given, the paths of the
 // documents a merge combined.

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 
 struct MapSink;  // app/map_data.h
 
-// One recorded file. `path` was allocated with the scan state's allocator and is
-// released with std::free on reset.
+// One recorded file. `path` was allocated with the scan's allocator (app/scan_hooks.h)
+// and is released with std::free on reset.
 struct FileEntry {
   char* path;
   std::int64_t size;
@@ -44,72 +43,68 @@ struct UnreadableDir {
 // How many of them a report names; the rest are counted.
 constexpr std::size_t kUnreadableShown = 10;
 
-// The process-wide scan state: filled by walk, read by the report, the self-test and
+// What one walk is told: which files it records, what it enters, what it leaves out
+// and what it collects besides the counts. The scan command, the self-test, the
+// example, the map and the MFT scan build one and hand it over.
+struct WalkParams {
+  std::int64_t minsize = 0;  // record only files at least this large
+  std::int64_t keep = 10;    // how many files the list can show; none when 0 or less
+  // No directory on another device or volume than the top's; no link at all (a link
+  // counts as nothing, the top included).
+  bool one_file_system = false;
+  bool no_follow = false;
+  // Fill the state's `by_dir`: one summary per part of the top.
+  bool summarize_dirs = false;
+  ExcludeList exclude;  // what the walk leaves out (--exclude)
+  // The age map's collector (app/map_data.h): when set, the walk adds every directory
+  // it reads with the counts of its own files.
+  MapSink* map_sink = nullptr;
+};
+
+// The process-wide scan state: what walk found, read by the report, the self-test and
 // the example data. One scan at a time; walk's worker threads keep their own counts,
 // which the thread that called walk adds in at the end, and hand the files that may
 // be listed to the records under a lock.
 struct ScanState {
-  std::int32_t bcount[kBucketCount];
-  std::int64_t bbytes[kBucketCount];
+  std::int32_t bcount[kBucketCount] = {};
+  std::int64_t bbytes[kBucketCount] = {};
   // The recorded files: the first `keep` in listing order (cmp_age) of those at least
   // `minsize` large, sorted so after a walk.
-  FileEntry* files;
-  std::uint64_t nfiles;
-  std::uint64_t capfiles;  // grows by doubling from 128, up to `keep`
-  std::int64_t minsize;    // record only files at least this large
-  std::int64_t now_t;      // reference time, seconds since 1970-01-01 UTC
-  std::int64_t keep;       // how many files the list can show; none when 0 or less
-  // Allocator of the record array and the path copies (realloc semantics; released
-  // with std::free). Tests swap it to simulate memory running out; it is called
-  // under a lock, one call at a time.
-  void* (*realloc_fn)(void*, std::size_t);
-  // Threads a walk uses, the calling one included; 0: chosen for the machine. Kept by
-  // reset; tests set it to compare one worker with many.
-  std::int32_t workers;
-  // Called for every directory the walk reads, with the path it is read under and its
-  // identity (device and inode, or volume serial and file index), from the worker
-  // threads at once. Kept by reset; empty unless a test watches the walk.
-  std::function<void(const std::string& path, std::uint64_t volume, std::uint64_t index)>
-      on_dir_read;
-  // What a walk may enter, set by the scan command (reset clears them): no directory
-  // on another device or volume than the top's; no link at all (a link counts as
-  // nothing, the top included).
-  bool one_file_system;
-  bool no_follow;
-  // Whether walk fills `by_dir`: one summary per part of the top, sorted by
-  // bytes_over_365, largest first, then by path in byte order.
-  bool summarize_dirs;
+  FileEntry* files = nullptr;
+  std::uint64_t nfiles = 0;
+  std::uint64_t capfiles = 0;  // grows by doubling from 128, up to `keep`
+  std::int64_t minsize = 0;    // the size the records were chosen by (the walk's minsize)
+  std::int64_t now_t = 0;      // reference time, seconds since 1970-01-01 UTC; set first
+  // Whether `by_dir` holds the summaries (the walk was asked for them): one per part
+  // of the top, sorted by bytes_over_365, largest first, then by path in byte order.
+  bool has_by_dir = false;
   std::vector<DirSummary> by_dir;
   // How far the running walk is: files and bytes counted so far, published by the
   // workers after each directory for whoever shows progress; zeroed by reset.
-  std::atomic<std::int64_t> seen_files;
-  std::atomic<std::int64_t> seen_bytes;
-  // The age map's collector (app/map_data.h): when set, the walk adds every directory
-  // it reads with the counts of its own files. Kept by reset.
-  MapSink* map_sink;
+  std::atomic<std::int64_t> seen_files{0};
+  std::atomic<std::int64_t> seen_bytes{0};
   // Set from another thread to end a walk early: its workers read no further directory.
   // Kept by reset; whoever sets it clears it before the next walk.
-  std::atomic<bool> stop;
+  std::atomic<bool> stop{false};
   // The directories that could not be opened or listed, the top included: how many,
   // and the first kUnreadableShown in the walk's order (the entry points in the order
   // they are walked, then by path in byte order). Zeroed by reset.
   std::int64_t unreadable_count = 0;
   std::vector<UnreadableDir> unreadable;
-  // What the walk leaves out (--exclude); emptied by reset.
-  ExcludeList exclude;
 };
 
 ScanState& scan_state();
-// Zeroes the buckets, releases the records, sets minsize to 0 and keep to 10 (now_t
-// is kept).
+// Zeroes the buckets and the counters, releases the records and empties the lists
+// (now_t and stop are kept).
 void scan_reset();
 
-// Walks the tree under directory `path`, adding to the scan state. Every directory is
-// read once, however many paths lead to it: under the path that passes the fewest
-// links to directories, and among those the smallest in byte order (a mount point
-// shows its file system after the tree around it); links to files are followed. The
-// counts and the records do not depend on how the workers' work interleaves.
-void walk(const char* path);
+// Walks the tree under directory `path` as `params` say, adding to the scan state
+// (read first: now_t). Every directory is read once, however many paths lead to it:
+// under the path that passes the fewest links to directories, and among those the
+// smallest in byte order (a mount point shows its file system after the tree around
+// it); links to files are followed. The counts and the records do not depend on how
+// the workers' work interleaves.
+void walk(const char* path, const WalkParams& params = WalkParams());
 // Ascending-sort comparison, the listing order: older first, then larger first, then
 // by path in byte order; 0 only for the same path.
 int cmp_age(const FileEntry& a, const FileEntry& b);
