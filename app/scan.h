@@ -44,8 +44,9 @@ struct UnreadableDir {
 constexpr std::size_t kUnreadableShown = 10;
 
 // What one walk is told: which files it records, what it enters, what it leaves out
-// and what it collects besides the counts. The scan command, the self-test, the
-// example, the map and the MFT scan build one and hand it over.
+// and what it collects besides the counts. The scan command builds one (from the
+// map's, which holds its collector) and hands it to walk or to the MFT scan; the
+// self-test walks with the defaults.
 struct WalkParams {
   std::int64_t minsize = 0;  // record only files at least this large
   std::int64_t keep = 10;    // how many files the list can show; none when 0 or less
@@ -68,8 +69,8 @@ struct WalkParams {
 struct ScanState {
   std::int32_t bcount[kBucketCount] = {};
   std::int64_t bbytes[kBucketCount] = {};
-  // The recorded files: the first `keep` in listing order (cmp_age) of those at least
-  // `minsize` large, sorted so after a walk.
+  // The recorded files: the first WalkParams::keep in listing order (cmp_age) of those
+  // at least `minsize` large, sorted so after a walk.
   FileEntry* files = nullptr;
   std::uint64_t nfiles = 0;
   std::uint64_t capfiles = 0;  // grows by doubling from 128, up to `keep`
