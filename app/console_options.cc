@@ -2,11 +2,14 @@
 // them unexamined (after "--logic run", or typed into the window's entries): options
 // for the window and the event log are refused, --interval, --verbose and --quiet are
 // checked and dropped, and --version ends the run with the console version line.
+#include "app/console_options.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/result.h"
 
 const std::vector<std::string> kTarnscanAppOptions = {"--logic",
                                                       "--logic=",

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/selftest.h"
 #include "widgets/window.h"
 
 namespace {

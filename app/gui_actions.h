@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/result.h"
 
+struct VnTheme;      // frame/theme.h
 struct VnWindowApp;  // widgets/window.h
 
 // Longest summary line shown for a Result (the example summary is shown whole).

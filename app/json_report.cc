@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 
 namespace {
 
@@ -163,7 +166,7 @@ void add_json_report(Result& r, const std::string& dir, std::int32_t top,
   r.out.push_back("  \"total\": {\"files\": " + number(total_count) +
                   ", \"bytes\": " + number(total_bytes) + "},");
   add_array(r, "oldest", oldest, ",");
-  if (s.summarize_dirs) {
+  if (s.has_by_dir) {
     std::vector<std::string> rows;
     for (const DirSummary& d : s.by_dir)
       rows.push_back("{" + path_member(d.path) + ", \"untouched_days\": " + number(d.newest_days) +

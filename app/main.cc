@@ -9,16 +9,22 @@
 
 #include <X11/Xlib.h>
 
+#include "app/console_options.h"
 #include "app/gui_actions.h"
 #include "app/map_window.h"
 #include "app/progress.h"
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/selftest.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
+#include "frame/theme.h"
 #include "platform/args.h"
 #include "widgets/window.h"
 
-const VnTheme* g_theme = nullptr;
+// The theme the window uses (null: built-in look): the active theme the options parser
+// chose, read where it is held.
+const VnTheme* const& g_theme = vn_theme_active_ref();
 
 namespace {
 
@@ -86,7 +92,6 @@ int main(int argc, char** argv) {
                                       app_options, kVnLogFields, g_opts);
   if (parsed == 1) return 0;
   if (parsed == 2) return 2;
-  g_theme = g_opts.theme;
 
   static std::vector<const char*> vn_rest;
   vn_rest.clear();

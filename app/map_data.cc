@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/format.h"
+#include "app/scan.h"
+
 namespace {
 
 // Links the children `kids` of every directory into its child list: most bytes first,

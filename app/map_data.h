@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 
 // What the files directly in one directory add up to.
 struct MapCounts {
@@ -21,7 +21,7 @@ struct MapCounts {
 // Counts one file of `size` bytes, `age` days old (never below 0), in `bucket`.
 void map_counts_add(MapCounts& c, int bucket, std::int32_t age, std::int64_t size);
 
-// Where a walk leaves every directory it reads (ScanState::map_sink); the workers add to
+// Where a walk leaves every directory it reads (WalkParams::map_sink); the workers add to
 // it at once.
 struct MapSink {
   struct Dir {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/map_data.h"
+#include "app/scan.h"
 #include "frame/srgb.h"
 #include "widgets/treemap.h"
 

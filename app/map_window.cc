@@ -14,9 +14,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "app/format.h"
 #include "app/map_data.h"
 #include "app/map_layout.h"
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "frame/options.h"
 #include "frame/theme.h"
 #include "render/card.h"
@@ -194,7 +197,6 @@ void show_dir(MapView& v, std::int32_t dir) {
 // The scan has ended: the tree, the report on standard output, the map.
 void finish_scan(MapView& v) {
   v.scanner.join();
-  scan_state().map_sink = nullptr;
   v.tree = map_tree_build(v.sink, v.top);
   v.scanning = false;
   if (!print_result(v.report)) report_write_error(errno);
@@ -313,10 +315,11 @@ int map_main(const std::string& path, const VnTheme* theme) {
 
     ScanState& s = scan_state();
     s.stop.store(false);
-    s.map_sink = &v.sink;
     v.started = Clock::now();
     v.scanner = std::thread([&v] {
-      v.report = logic_run({v.top, "--by-dir"});
+      WalkParams params;
+      params.map_sink = &v.sink;
+      v.report = logic_run({v.top, "--by-dir"}, params);
       v.done.store(true);
     });
     relayout(v);
@@ -331,7 +334,6 @@ int map_main(const std::string& path, const VnTheme* theme) {
       s.stop.store(true);
       v.scanner.join();
       s.stop.store(false);
-      s.map_sink = nullptr;
     }
     vn_shell_close(shell);
     delete v.title;

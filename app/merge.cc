@@ -12,6 +12,11 @@
 #include <cstring>
 #include <map>
 
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/file_open.h"
 
 namespace {
@@ -97,19 +102,19 @@ bool merge_load(const MergeReport& m) {
   }
   s.now_t = m.now;
   s.minsize = m.min_size;
-  s.keep = m.top;
   if (!m.oldest.empty()) {
-    s.files = static_cast<FileEntry*>(s.realloc_fn(nullptr, m.oldest.size() * sizeof(FileEntry)));
+    s.files = static_cast<FileEntry*>(
+        scan_hooks().realloc_fn(nullptr, m.oldest.size() * sizeof(FileEntry)));
     if (!s.files) return false;
     s.capfiles = m.oldest.size();
     for (const MergeFile& f : m.oldest) {
-      char* p = static_cast<char*>(s.realloc_fn(nullptr, f.path.size() + 1));
+      char* p = static_cast<char*>(scan_hooks().realloc_fn(nullptr, f.path.size() + 1));
       if (!p) return false;
       std::memcpy(p, f.path.c_str(), f.path.size() + 1);
       s.files[s.nfiles++] = FileEntry{p, f.size, f.age_days};
     }
   }
-  s.summarize_dirs = m.has_by_dir;
+  s.has_by_dir = m.has_by_dir;
   s.by_dir = m.by_dir;
   s.unreadable_count = m.unreadable_count;
   s.unreadable = m.unreadable;

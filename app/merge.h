@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/result.h"
+#include "app/scan.h"
 
 // One listed file of a document.
 struct MergeFile {
@@ -48,3 +49,6 @@ MergeReport merge_reports(const std::vector<MergeReport>& in, std::int32_t limit
 bool merge_load(const MergeReport& m);
 // The inputs joined with ", ", as the report's first line names them.
 std::string merge_title(const MergeReport& m);
+// The merge command: the reports of `tarnscan --json` documents combined (merge.cc).
+// `args` are the scan command's arguments, "--merge" among them.
+Result merge_run(const std::vector<std::string>& args);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/format.h"
 #include "app/merge.h"
+#include "app/scan.h"
 #include <nlohmann/json.hpp>
 
 namespace {

@@ -18,8 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/format.h"
 #include "app/mft_volume.h"
 #include "app/oldest.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/cpu_count.h"
 
 namespace {
@@ -72,6 +76,7 @@ struct Candidate {
 
 struct Shared {
   ScanState* state = nullptr;
+  const WalkParams* params = nullptr;
   MftVolume vol;
   std::uint64_t top = kRootRecord;
   std::uint64_t chunks = 0;
@@ -104,7 +109,7 @@ struct Worker {
 // Whether a directory or a file name is let in by the name patterns of --exclude; the
 // path patterns are checked once the directory's path is known (rel_of).
 bool admit(const Shared& sh, const std::string& name) {
-  return !exclude_by_name(sh.state->exclude, name);
+  return !exclude_by_name(sh.params->exclude, name);
 }
 
 // The path below the top of directory `rec`, whose ancestors are all under the top ("" for
@@ -126,7 +131,7 @@ std::string rel_of(const Shared& sh, std::uint64_t rec) {
 
 // Whether files of the masked kind in directory `rec` (under the top) are left out.
 bool masked_out(const Shared& sh, std::uint64_t mask, std::uint64_t rec) {
-  return mask && exclude_dir_matches(sh.state->exclude, mask, rel_of(sh, rec));
+  return mask && exclude_dir_matches(sh.params->exclude, mask, rel_of(sh, rec));
 }
 
 std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
@@ -199,9 +204,9 @@ DirState resolve(Shared& sh, std::uint64_t rec, bool final) {
       n.state = st;
     }
     // A directory that a path pattern leaves out takes its subtree with it.
-    if (n.state == kUnder && !sh.state->exclude.paths.empty()) {
+    if (n.state == kUnder && !sh.params->exclude.paths.empty()) {
       if ((i + 1 < chain.size() && chain[i + 1].second->state == kOutside) ||
-          excluded(sh.state->exclude, n.name, rel_of(sh, chain[i].first)))
+          excluded(sh.params->exclude, n.name, rel_of(sh, chain[i].first)))
         n.state = kOutside;
     }
     if (n.state == kUnder) {
@@ -302,18 +307,18 @@ bool follow_list(Worker& w, std::uint64_t index) {
 }
 
 void count_name(Worker& w, std::int32_t days, std::int64_t size, const MftName& n) {
-  const ScanState& s = *w.sh->state;
+  const WalkParams& p = *w.sh->params;
   if (!admit(*w.sh, n.name)) return;
   const std::uint64_t parent_rec = mft_ref_record(n.parent);
   if (parent_rec < kFirstUserRecord && parent_rec != w.sh->top) return;  // the system's
   const std::int32_t age = days < 0 ? 0 : days;
   const int b = bucket_of_days(days);
-  const std::uint64_t mask = exclude_last_mask(s.exclude, n.name);
+  const std::uint64_t mask = exclude_last_mask(p.exclude, n.name);
   DirCounts& d = mask ? w.masked[{n.parent, mask}] : w.counts[n.parent];
   ++d.count[b];
   d.bytes[b] = add_saturated(d.bytes[b], size);
   if (d.newest < 0 || age < d.newest) d.newest = age;
-  if (size < s.minsize) return;
+  if (size < p.minsize) return;
   const std::uint64_t key = oldest_key(age, size);
   if (!oldest_may_enter(w.sh->oldest, key) || key < w.sh->floor.load(std::memory_order_relaxed))
     return;
@@ -379,8 +384,8 @@ void run_worker(Worker& w) {
   std::vector<std::uint8_t>().swap(w.chunk);
 }
 
-int worker_count(const ScanState& s) {
-  int wanted = s.workers;
+int worker_count() {
+  int wanted = scan_hooks().workers;
   if (wanted <= 0) {
     const char* env = std::getenv(kWorkersVariable);
     wanted = env ? std::atoi(env) : 0;
@@ -448,7 +453,7 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
         s.bcount[b] = add_count_saturated(s.bcount[b], d.count[b]);
         s.bbytes[b] = add_saturated(s.bbytes[b], d.bytes[b]);
       }
-      if (!s.summarize_dirs) continue;
+      if (!sh.params->summarize_dirs) continue;
       const std::uint64_t part = node ? node->part : 0;
       auto it = parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
       DirSummary& p = it->second;
@@ -485,7 +490,7 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     std::vector<Candidate>().swap(w.cands);
   }
   oldest_add(sh.oldest, batch.data(), batch.size());
-  if (!s.summarize_dirs) return;
+  if (!sh.params->summarize_dirs) return;
   for (auto& kv : parts) {
     kv.second.path = kv.first == 0 ? top : top + dir_path(sh, kv.first, paths);
     s.by_dir.push_back(std::move(kv.second));
@@ -498,11 +503,14 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
 
 }  // namespace
 
-bool mft_scan(const char* path, std::string* why, std::uint64_t* bad) {
+bool mft_scan(const char* path, const WalkParams& params, std::string* why, std::uint64_t* bad) {
   ScanState& s = scan_state();
+  s.minsize = params.minsize;
+  s.has_by_dir = params.summarize_dirs;
   *bad = 0;
   Shared sh;
   sh.state = &s;
+  sh.params = &params;
   if (!mft_volume_open(path, &sh.vol, why)) {
     mft_volume_close(&sh.vol);
     return false;
@@ -511,10 +519,10 @@ bool mft_scan(const char* path, std::string* why, std::uint64_t* bad) {
   const std::uint32_t rs = sh.vol.geo.record_size;
   sh.per_chunk = std::max<std::uint64_t>(1, kChunkBytes / rs);
   sh.chunks = (sh.vol.records + sh.per_chunk - 1) / sh.per_chunk;
-  oldest_open(sh.oldest, s);
+  oldest_open(sh.oldest, s, params.keep, scan_hooks().realloc_fn);
   std::vector<Worker> ws;
   try {
-    ws.resize(static_cast<std::size_t>(worker_count(s)));
+    ws.resize(static_cast<std::size_t>(worker_count()));
     for (Worker& w : ws) {
       w.sh = &sh;
       w.prune_at =
@@ -537,17 +545,16 @@ bool mft_scan(const char* path, std::string* why, std::uint64_t* bad) {
   return true;
 }
 
-bool mft_scan_command(const std::string& dir, Result& r) {
+bool mft_scan_command(const std::string& dir, const WalkParams& params, Result& r) {
   std::string why;
   std::uint64_t bad = 0;
-  scan_state().no_follow = true;
-  if (scan_state().exclude.paths.size() > kExcludeMaskPatterns) {
+  if (params.exclude.paths.size() > kExcludeMaskPatterns) {
     r.err.push_back(fmt("tarnscan: --mft: at most %zu --exclude patterns may contain a '/'",
                         kExcludeMaskPatterns));
     r.rc = 2;
     return false;
   }
-  if (!mft_scan(dir.c_str(), &why, &bad)) {
+  if (!mft_scan(dir.c_str(), params, &why, &bad)) {
     r.err.push_back(
         fmt("tarnscan: --mft: cannot read the volume of %s: %s", dir.c_str(), why.c_str()));
     r.rc = 1;

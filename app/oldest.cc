@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/scan.h"
+
 namespace {
 
 constexpr std::uint64_t kFirstCapacity = 128;
@@ -21,15 +23,15 @@ bool make_room(OldestList& list) {
   std::uint64_t cap = s.capfiles == 0 ? kFirstCapacity : s.capfiles * 2;
   cap = std::max(std::min(cap, list.keep), s.nfiles + 1);
   if (cap > std::numeric_limits<std::size_t>::max() / sizeof(FileEntry)) return false;
-  void* grown = s.realloc_fn(s.files, static_cast<std::size_t>(cap) * sizeof(FileEntry));
+  void* grown = list.realloc_fn(s.files, static_cast<std::size_t>(cap) * sizeof(FileEntry));
   if (!grown) return false;
   s.files = static_cast<FileEntry*>(grown);
   s.capfiles = cap;
   return true;
 }
 
-char* copy_path(const ScanState& s, const std::string& path) {
-  char* p = static_cast<char*>(s.realloc_fn(nullptr, path.size() + 1));
+char* copy_path(const OldestList& list, const std::string& path) {
+  char* p = static_cast<char*>(list.realloc_fn(nullptr, path.size() + 1));
   if (p) std::memcpy(p, path.c_str(), path.size() + 1);
   return p;
 }
@@ -57,9 +59,11 @@ std::uint64_t oldest_key(std::int32_t age_days, std::int64_t size) {
   return age << 32 | sz;
 }
 
-void oldest_open(OldestList& list, ScanState& s) {
+void oldest_open(OldestList& list, ScanState& s, std::int64_t keep,
+                 void* (*realloc_fn)(void*, std::size_t)) {
   list.state = &s;
-  list.keep = s.keep > 0 ? static_cast<std::uint64_t>(s.keep) : 0;
+  list.keep = keep > 0 ? static_cast<std::uint64_t>(keep) : 0;
+  list.realloc_fn = realloc_fn;
   // Records of an earlier walk into the same state compete like the new ones.
   while (s.nfiles > list.keep) {
     std::pop_heap(s.files, s.files + s.nfiles, listed_before);
@@ -78,7 +82,7 @@ void oldest_add(OldestList& list, const OldestCandidate* c, std::size_t n) {
     const bool full = s.nfiles >= list.keep;
     if (full && (list.keep == 0 || !listed_before(entry, s.files[0]))) continue;
     if (!full && !make_room(list)) continue;
-    entry.path = copy_path(s, c[i].path);
+    entry.path = copy_path(list, c[i].path);
     if (!entry.path) continue;
     if (full) {
       std::pop_heap(s.files, s.files + s.nfiles, listed_before);

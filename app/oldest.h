@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 
 struct OldestCandidate {
   std::int32_t age_days;
@@ -19,15 +19,18 @@ struct OldestCandidate {
 
 struct OldestList {
   ScanState* state = nullptr;
-  std::uint64_t keep = 0;  // 0: nothing is kept
-  std::mutex mu;           // guards the state's records and its allocator
+  std::uint64_t keep = 0;                             // 0: nothing is kept
+  void* (*realloc_fn)(void*, std::size_t) = nullptr;  // allocates the records and paths
+  std::mutex mu;  // guards the state's records and the allocator
   // The key of the entry listed last once the list is full (0 before): a file whose
   // key is smaller cannot get in.
   std::atomic<std::uint64_t> floor{0};
 };
 
-// Takes over the records of `s` (those of an earlier walk included) for a walk.
-void oldest_open(OldestList& list, ScanState& s);
+// Takes over the records of `s` (those of an earlier walk included) for a walk that
+// keeps the first `keep` files (none when 0 or less), allocated with `realloc_fn`.
+void oldest_open(OldestList& list, ScanState& s, std::int64_t keep,
+                 void* (*realloc_fn)(void*, std::size_t));
 // Whether a file of this age and size could get into the list. Never false for one
 // that would.
 inline bool oldest_may_enter(const OldestList& list, std::uint64_t key) {
@@ -36,7 +39,7 @@ inline bool oldest_may_enter(const OldestList& list, std::uint64_t key) {
 // The comparison key of oldest_may_enter: older first, then larger.
 std::uint64_t oldest_key(std::int32_t age_days, std::int64_t size);
 // Puts the candidates that belong in the list into it (their paths are copied with
-// the state's allocator; one that cannot be copied is left out).
+// the list's allocator; one that cannot be copied is left out).
 void oldest_add(OldestList& list, const OldestCandidate* c, std::size_t n);
 // Leaves the records sorted in listing order.
 void oldest_close(OldestList& list);

@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/scan.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
 

@@ -1,6 +1,8 @@
 // The scan command: reads its arguments, walks the directory and turns the scan state
-// into the text report. Also the report's formatting helpers and the console printer.
+// into the text report. Also the console printer.
 // Start reading at logic_run().
+#include "app/report.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,14 +15,17 @@
 #include <limits>
 #include <utility>
 
+#include "app/console_options.h"
+#include "app/format.h"
+#include "app/merge.h"
 #include "app/mft_scan.h"
-#include "app/tarnscan.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/selftest.h"
 #include "platform/console.h"
 #include "platform/name_case.h"
 
 namespace {
-
-constexpr std::size_t kFmtMax = 8191;
 
 const char* const kHelpText[] = {
     "tarnscan - files by age on a disk: what is old and big",
@@ -95,10 +100,10 @@ bool starts_with_dash(const std::string& a) {
   return !a.empty() && a[0] == '-';
 }
 
-// Adds --exclude's `pattern` to the scan state; false with the error in `r`.
-bool take_exclude(Result& r, const std::string& pattern) {
+// Adds --exclude's `pattern` to `exclude`; false with the error in `r`.
+bool take_exclude(Result& r, ExcludeList& exclude, const std::string& pattern) {
   std::string why;
-  if (exclude_add(scan_state().exclude, pattern, &why)) return true;
+  if (exclude_add(exclude, pattern, &why)) return true;
   r.err.push_back(fmt("tarnscan: error: --exclude '%s': %s", pattern.c_str(), why.c_str()));
   r.rc = 2;
   return false;
@@ -108,7 +113,7 @@ bool take_exclude(Result& r, const std::string& pattern) {
 
 void add_text_report(Result& r, const std::string& dir, std::int32_t top) {
   add_report(r, dir, top);
-  if (scan_state().summarize_dirs) add_by_dir(r);
+  if (scan_state().has_by_dir) add_by_dir(r);
 }
 
 void add_unreadable_lines(Result& r) {
@@ -123,69 +128,7 @@ void add_unreadable_lines(Result& r) {
   r.console_err += r.err.size() - before;
 }
 
-std::string fmt(const char* format, ...) {
-  char buf[kFmtMax + 1];
-  va_list ap;
-  va_start(ap, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (n < 0) return std::string();
-  return std::string(buf,
-                     static_cast<std::size_t>(n) < kFmtMax ? static_cast<std::size_t>(n) : kFmtMax);
-}
-
-std::string human_size(std::int64_t bytes) {
-  if (static_cast<double>(bytes) < 1024.0) return fmt("%lldB", static_cast<long long>(bytes));
-  static const char kUnits[] = "KMGT";
-  double v = static_cast<double>(bytes) / 1024.0;
-  int unit = 0;
-  while (v >= 1024.0 && unit < 3) {
-    v /= 1024.0;
-    ++unit;
-  }
-  return fmt("%.1f%c", v, kUnits[unit]);
-}
-
-std::int64_t read_size(const char* text) {
-  char* end = nullptr;
-  const std::intmax_t n = std::strtoimax(text, &end, 10);  // saturates on overflow
-  std::int64_t value = static_cast<std::int64_t>(std::clamp<std::intmax_t>(
-      n, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
-  std::int64_t scale = 1;
-  switch (std::toupper(static_cast<unsigned char>(*end))) {
-    case 'K':
-      scale = 1024;
-      break;
-    case 'M':
-      scale = 1048576;
-      break;
-    case 'G':
-      scale = 1073741824;
-      break;
-    default:
-      break;
-  }
-  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  if (value > kMax / scale) return kMax;
-  if (value < kMin / scale) return kMin;
-  return value * scale;
-}
-
-std::int32_t read_count(const char* text) {
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // Accumulated as a magnitude with a cap, so that no digit string can overflow.
-  const std::int64_t kCap = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  std::int64_t v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = std::min(kCap, v * 10 + (*p - '0'));
-  if (negative) return static_cast<std::int32_t>(-v);
-  return static_cast<std::int32_t>(std::min<std::int64_t>(v, kCap - 1));
-}
-
-Result logic_run(const std::vector<std::string>& args) {
+Result logic_run(const std::vector<std::string>& args, const WalkParams& base) {
   std::vector<std::string> a(args);
   Result r;
   if (console_precheck_logic(a, r)) return r;
@@ -194,7 +137,7 @@ Result logic_run(const std::vector<std::string>& args) {
   std::int32_t top = 10;
   bool json = false;
   bool mft = false;
-  ScanState& s = scan_state();
+  WalkParams p = base;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string& arg = a[i];
     const bool has_value = i + 1 < a.size();
@@ -208,21 +151,21 @@ Result logic_run(const std::vector<std::string>& args) {
     if (arg == "-n" && has_value) {
       top = read_count(a[++i].c_str());
     } else if (arg == "--min-size" && has_value) {
-      s.minsize = read_size(a[++i].c_str());
+      p.minsize = read_size(a[++i].c_str());
     } else if (arg == "--one-file-system") {
-      s.one_file_system = true;
+      p.one_file_system = true;
     } else if (arg == "--no-follow") {
-      s.no_follow = true;
+      p.no_follow = true;
     } else if (arg == "--by-dir") {
-      s.summarize_dirs = true;
+      p.summarize_dirs = true;
     } else if (arg == "--json") {
       json = true;
     } else if (arg == "--mft") {
       mft = true;
     } else if (arg == "--exclude" && has_value) {
-      if (!take_exclude(r, a[++i])) return r;
+      if (!take_exclude(r, p.exclude, a[++i])) return r;
     } else if (arg.compare(0, 10, "--exclude=") == 0) {
-      if (!take_exclude(r, arg.substr(10))) return r;
+      if (!take_exclude(r, p.exclude, arg.substr(10))) return r;
     } else if (starts_with_dash(arg)) {
       r.err.push_back(fmt("unknown option: %s (see --help)", arg.c_str()));
       r.rc = 2;
@@ -231,12 +174,12 @@ Result logic_run(const std::vector<std::string>& args) {
       dir = arg;
     }
   }
-  s.now_t = static_cast<std::int64_t>(std::time(nullptr));
-  s.keep = top;
-  s.exclude.fold_case = platform_names_fold_case();
+  scan_state().now_t = static_cast<std::int64_t>(std::time(nullptr));
+  p.keep = top;
+  p.exclude.fold_case = platform_names_fold_case();
   if (!mft)
-    walk(dir.c_str());
-  else if (!mft_scan_command(dir, r))
+    walk(dir.c_str(), p);
+  else if (!mft_scan_command(dir, p, r))
     return r;
   if (json) {
     add_json_report(r, dir, top);

@@ -1,26 +1,21 @@
 // The scan state that walk() (walk.cc) fills: six age buckets of counts and bytes, and
 // the records of the files the "oldest files" list can show, with the order that list
-// uses. Start reading at scan_reset().
+// uses; and the hooks tests set. Start reading at scan_reset().
+#include "app/scan.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/scan_hooks.h"
 
 const char* const bnames[kBucketCount] = {"< 1 day",    "1-7 days",    "7-30 days",
                                           "30-90 days", "90-365 days", "> 1 year"};
 
 namespace {
 
-constexpr std::int64_t kDefaultKeep = 10;
-
-void* default_realloc(void* p, std::size_t n) {
-  return std::realloc(p, n);
-}
-
-ScanState g_scan = {{},      {}, nullptr, 0,     0,     0,  0,   kDefaultKeep, default_realloc,
-                    0,       {}, false,   false, false, {}, {0}, {0},          nullptr,
-                    {false}, 0,  {},      {}};
+ScanState g_scan;
 
 // Releases the last scan's records when the process ends.
 struct ScanStateRelease {
@@ -37,6 +32,15 @@ ScanState& scan_state() {
   return g_scan;
 }
 
+void* scan_default_realloc(void* p, std::size_t n) {
+  return std::realloc(p, n);
+}
+
+ScanHooks& scan_hooks() {
+  static ScanHooks hooks;
+  return hooks;
+}
+
 void scan_reset() {
   ScanState& s = g_scan;
   for (int b = 0; b < kBucketCount; ++b) {
@@ -49,16 +53,12 @@ void scan_reset() {
   s.nfiles = 0;
   s.capfiles = 0;
   s.minsize = 0;
-  s.keep = kDefaultKeep;
-  s.one_file_system = false;
-  s.no_follow = false;
-  s.summarize_dirs = false;
+  s.has_by_dir = false;
   s.by_dir.clear();
   s.seen_files.store(0, std::memory_order_relaxed);
   s.seen_bytes.store(0, std::memory_order_relaxed);
   s.unreadable_count = 0;
   s.unreadable.clear();
-  s.exclude = ExcludeList();
 }
 
 void dir_summary_add(DirSummary& a, const DirSummary& b) {

@@ -1,6 +1,8 @@
 // The self-test and the example data: both build a small tree with known sizes and
 // ages in a fresh private temporary directory, scan it and remove it again.
 // make_temp_dir() names those directories.
+#include "app/selftest.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/clock.h"
 #include "platform/file_open.h"
 #include "platform/files.h"

@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "app/dir_claims.h"
+#include "app/format.h"
 #include "app/map_data.h"
 #include "app/oldest.h"
-#include "app/tarnscan.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/cpu_count.h"
 #include "platform/dir_reader.h"
 
@@ -69,6 +71,8 @@ struct BadDir {
 // What every worker shares.
 struct Shared {
   ScanState* state;
+  const WalkParams* params;
+  const ScanHooks* hooks;
   const DirTop* top;
   std::size_t top_len;  // paths relative to the top begin after top_len + 1 bytes
   std::uint64_t top_volume;
@@ -162,6 +166,7 @@ void summarize_file(Worker& w, std::int32_t age, int bucket, std::int64_t size) 
 // when it is large enough and could get in.
 void count_file(Worker& w, const DirItem& item) {
   const ScanState& s = *w.sh->state;
+  const WalkParams& p = *w.sh->params;
   const std::int32_t days = age_in_days(s.now_t, item.mtime);
   const int b = bucket_of_days(days);
   ++w.bcount[b];
@@ -169,9 +174,9 @@ void count_file(Worker& w, const DirItem& item) {
   w.dir_bytes = add_saturated(w.dir_bytes, item.size);
   if (++w.dir_files == kPublishEvery) publish(w);
   const std::int32_t age = days < 0 ? 0 : days;
-  if (s.summarize_dirs) summarize_file(w, age, b, item.size);
-  if (s.map_sink) map_counts_add(w.own, b, age, item.size);
-  if (item.size < s.minsize) return;
+  if (p.summarize_dirs) summarize_file(w, age, b, item.size);
+  if (p.map_sink) map_counts_add(w.own, b, age, item.size);
+  if (item.size < p.minsize) return;
   if (!oldest_may_enter(w.sh->oldest, oldest_key(age, item.size))) return;
   if (w.nbatch == w.batch.size()) w.batch.resize(w.batch_size);
   OldestCandidate& c = w.batch[w.nbatch++];
@@ -247,7 +252,7 @@ void note_unreadable(Shared& sh, const std::string& path, int error) {
 
 // Whether --exclude leaves the entry out.
 bool left_out(Worker& w, const DirItem& item) {
-  const ExcludeList& ex = w.sh->state->exclude;
+  const ExcludeList& ex = w.sh->params->exclude;
   if (exclude_empty(ex)) return false;
   const std::string_view name(item.name, item.name_len);
   w.rel.clear();
@@ -285,13 +290,13 @@ void run_task(Worker& w, Task& t) {
   bool entry = t.entry;
   while (st == kDirOpened) {
     if (sh.state->stop.load(std::memory_order_relaxed)) return;
-    if (sh.state->one_file_system && info.id.volume != sh.top_volume) return;
+    if (sh.params->one_file_system && info.id.volume != sh.top_volume) return;
     if (!entry && (info.mount_root || info.id.volume != parent_volume)) {
       add_point(sh, &Shared::this_round, w.path);
       return;
     }
     if (!sh.claims.claim(info.id)) return;
-    if (sh.state->on_dir_read) sh.state->on_dir_read(w.path, info.id.volume, info.id.index);
+    if (sh.hooks->on_dir_read) sh.hooks->on_dir_read(w.path, info.id.volume, info.id.index);
     w.subs.clear();
     w.part = nullptr;
     DirItem item;
@@ -306,7 +311,7 @@ void run_task(Worker& w, Task& t) {
       }
     }
     if (const int error = dir_reader_error(w.reader)) note_unreadable(sh, w.path, error);
-    if (sh.state->map_sink) map_sink_add(*sh.state->map_sink, w.path, w.own);
+    if (sh.params->map_sink) map_sink_add(*sh.params->map_sink, w.path, w.own);
     flush_batch(w);
     publish(w);
     if (w.subs.empty()) return;
@@ -365,8 +370,8 @@ void walk_points(Shared& sh, Worker& coordinator) {
   }
 }
 
-int worker_count(const ScanState& s) {
-  const int wanted = s.workers > 0 ? s.workers : kWorkersPerCpu * platform_usable_cpus();
+int worker_count(const ScanHooks& hooks) {
+  const int wanted = hooks.workers > 0 ? hooks.workers : kWorkersPerCpu * platform_usable_cpus();
   return std::max(1, std::min({wanted, kMaxWorkers, dir_reader_limit()}));
 }
 
@@ -433,11 +438,14 @@ void merge_counts(ScanState& s, const std::vector<Worker>& ws) {
 
 }  // namespace
 
-void walk(const char* path) {
+void walk(const char* path, const WalkParams& params) {
   ScanState& s = scan_state();
+  const ScanHooks& hooks = scan_hooks();
+  s.minsize = params.minsize;
+  s.has_by_dir = params.summarize_dirs;
   DirInfo top_info;
   int error = 0;
-  DirTop* top = dir_top_open(path, !s.no_follow, &top_info, &error);
+  DirTop* top = dir_top_open(path, !params.no_follow, &top_info, &error);
   if (!top) {
     // A top left alone on purpose (a link, with --no-follow) is no failure.
     try {
@@ -448,13 +456,15 @@ void walk(const char* path) {
   }
   Shared sh;
   sh.state = &s;
+  sh.params = &params;
+  sh.hooks = &hooks;
   sh.top = top;
   sh.top_len = std::char_traits<char>::length(path);
   sh.top_volume = top_info.id.volume;
-  oldest_open(sh.oldest, s);
+  oldest_open(sh.oldest, s, params.keep, hooks.realloc_fn);
   std::vector<Worker> ws;
   try {
-    ws.resize(static_cast<std::size_t>(worker_count(s)));
+    ws.resize(static_cast<std::size_t>(worker_count(hooks)));
     for (std::size_t i = 0; i < ws.size(); ++i) {
       ws[i].sh = &sh;
       ws[i].batch_size = sh.oldest.keep > kLargeBatch ? kLargeBatch : kSmallBatch;
@@ -472,7 +482,7 @@ void walk(const char* path) {
   } catch (const std::bad_alloc&) {
   }
   merge_counts(s, ws);
-  if (s.summarize_dirs) {
+  if (params.summarize_dirs) {
     try {
       merge_parts(s, ws, path);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,10 @@
 
 VnOptions g_opts;
 
+const VnTheme*& vn_theme_active_ref() {
+  return g_opts.theme;
+}
+
 namespace {
 
 constexpr int kGeometryMinW = 200;
@@ -75,8 +79,9 @@ bool is_app_option(const char* arg, const std::vector<std::string>& app_options)
   return false;
 }
 
-// Makes the theme named `key` the chosen and the active one. An unknown key clears the
-// choice and reports it, with the theme list, on `err_stream`.
+// Makes the theme named `key` the chosen one of `out` and the active one (one and the
+// same for g_opts). An unknown key clears the choice and reports it, with the theme
+// list, on `err_stream`.
 bool select_theme(const char* key, std::FILE* err_stream, VnOptions& out) {
   const VnTheme* theme = vn_theme_find(key);
   out.theme = theme;

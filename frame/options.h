@@ -10,7 +10,7 @@
 #include "frame/theme.h"
 
 struct VnOptions {
-  const VnTheme* theme = nullptr;  // null: built-in look
+  const VnTheme* theme = nullptr;  // null: built-in look; g_opts's is the active theme
   int width = 0;                   // --geometry; 0: the application's default
   int height = 0;
   bool fullscreen = false;

@@ -1,6 +1,6 @@
-// The twelve built-in colour themes, the theme lookup and list, the active theme and the
-// design record. Start at kVnThemes; vn_apply_design turns a chosen theme into the
-// rounded, shaded look that the drawing helpers read through xf::design_ref.
+// The twelve built-in colour themes, the theme lookup and list, and the design record
+// (the active theme is g_opts.theme, frame/options.cc). Start at kVnThemes; vn_apply_design turns a
+// chosen theme into the rounded, shaded look that the drawing helpers read through xf::design_ref.
 #include "frame/theme.h"
 
 #include <cstdlib>
@@ -112,11 +112,6 @@ void vn_theme_list(std::FILE* out) {
   for (const VnTheme& t : kVnThemes) {
     std::fprintf(out, "  %-20s %s (%s)\n", t.key, t.description, t.dark ? "dark" : "light");
   }
-}
-
-const VnTheme*& vn_theme_active_ref() {
-  static const VnTheme* active = nullptr;
-  return active;
 }
 
 bool vn_rounded_switched_off() {

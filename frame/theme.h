@@ -40,7 +40,8 @@ const VnTheme* vn_theme_find(const char* key);
 // Writes the heading and one line per theme to `out`.
 void vn_theme_list(std::FILE* out);
 
-// The active theme pointer (null until a theme is chosen).
+// The active theme pointer (null until a theme is chosen): the one record of the chosen
+// theme, which is g_opts.theme (frame/options.h); every other name reads it.
 const VnTheme*& vn_theme_active_ref();
 
 // True when VANTLE_ROUNDED is "0" or "off" (exactly), which keeps the flat look. Read at

@@ -1,8 +1,11 @@
 // The console handling of common options: what is refused, what is checked and
 // dropped, what ends the run, and which arguments are handed back.
+#include "app/console_options.h"
+
 #include <gtest/gtest.h>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/result.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
 #include "platform/name_case.h"
 #include "scan_fixture.h"
 

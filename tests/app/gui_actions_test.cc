@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/result.h"
+#include "app/selftest.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 #include "widgets/window.h"

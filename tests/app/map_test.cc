@@ -12,6 +12,7 @@
 #include "frame/theme.h"
 // NOTE: the X headers come after GoogleTest, which uses None as a name.
 #include "app/map_layout.h"
+#include "app/scan.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 
 namespace {
 

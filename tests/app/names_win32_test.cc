@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
 #include "support/temp_dir.h"
 
 namespace {

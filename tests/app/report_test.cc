@@ -1,12 +1,16 @@
 // The scan command and its report: argument handling, the report lines, the help
 // text, and the number and size readers with their saturation at the limits.
+#include "app/report.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 #include <limits>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/files.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"

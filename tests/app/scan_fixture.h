@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -20,9 +21,10 @@ inline void scan_tree(const std::string& dir, std::int64_t now, std::int64_t min
                       std::int64_t keep = 1 << 30) {
   scan_reset();
   scan_state().now_t = now;
-  scan_state().minsize = minsize;
-  scan_state().keep = keep;
-  walk(dir.c_str());
+  WalkParams params;
+  params.minsize = minsize;
+  params.keep = keep;
+  walk(dir.c_str(), params);
 }
 
 // Files in all six buckets together.
@@ -71,7 +73,7 @@ inline std::vector<std::string> make_generated_tree(const testsupport::TempDir& 
 class ScanFixture : public ::testing::Test {
  protected:
   void TearDown() override {
-    scan_state().workers = 0;
+    scan_hooks().workers = 0;
     scan_reset();
   }
   // Scans `dir` as of now; returns the number of files counted.

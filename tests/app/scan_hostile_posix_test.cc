@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -54,7 +57,7 @@ TEST_F(ScanHostileTest, FilesVanishingWhileTheScanRuns) {
         }
       });
       while (!started) std::this_thread::yield();
-      scan_state().workers = workers;
+      scan_hooks().workers = workers;
       const Result r = logic_run({tmp.path(), "-n", "20"});
       deleter.join();
       EXPECT_EQ(r.rc, 0);

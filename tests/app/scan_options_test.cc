@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/files.h"
 #include "scan_fixture.h"
 
@@ -63,7 +66,7 @@ TEST_F(ScanOptionsTest, ByDirMatchesSummariesWorkedOutHere) {
   });
   for (std::int32_t workers : {1, 4, 16}) {
     SCOPED_TRACE(workers);
-    scan_state().workers = workers;
+    scan_hooks().workers = workers;
     const Result r = logic_run({tmp_.path(), "-n", "2", "--by-dir"});
     ASSERT_EQ(r.rc, 0);
     const std::vector<DirSummary>& got = scan_state().by_dir;

@@ -18,7 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -83,7 +86,7 @@ struct Watch {
   std::set<std::pair<std::string, Id>> dirs;
   std::map<Id, int> reads;
   void attach() {
-    scan_state().on_dir_read = [this](const std::string& p, std::uint64_t v, std::uint64_t i) {
+    scan_hooks().on_dir_read = [this](const std::string& p, std::uint64_t v, std::uint64_t i) {
       std::lock_guard<std::mutex> lock(mu);
       dirs.emplace(p, Id(v, i));
       ++reads[Id(v, i)];
@@ -99,7 +102,7 @@ struct Watch {
 class ScanParallelTest : public ScanFixture {
  protected:
   void TearDown() override {
-    scan_state().on_dir_read = nullptr;
+    scan_hooks().on_dir_read = nullptr;
     ScanFixture::TearDown();
   }
   void link(const char* target, const std::string& rel) {
@@ -112,11 +115,11 @@ class ScanParallelTest : public ScanFixture {
     std::vector<std::string> first;
     for (std::int32_t workers : kWorkerCounts) {
       SCOPED_TRACE(testing::Message() << workers << " workers");
-      scan_state().workers = workers;
+      scan_hooks().workers = workers;
       Watch watch;
       watch.attach();
       const Result r = logic_run({top, "-n", "100000"});
-      scan_state().on_dir_read = nullptr;
+      scan_hooks().on_dir_read = nullptr;
       EXPECT_EQ(r.rc, 0);
       EXPECT_EQ(watch.most_reads(), 1);
       EXPECT_EQ(watch.dirs, want.dirs);
@@ -183,11 +186,11 @@ TEST_F(ScanParallelTest, LinkLoopsReadEveryDirectoryOnce) {
     ASSERT_EQ(static_cast<std::int64_t>(want.files.size()), row.files);
     for (std::int32_t workers : kWorkerCounts) {
       SCOPED_TRACE(testing::Message() << workers << " workers");
-      scan_state().workers = workers;
+      scan_hooks().workers = workers;
       Watch watch;
       watch.attach();
       scan_tree(tmp.path(), now_);
-      scan_state().on_dir_read = nullptr;
+      scan_hooks().on_dir_read = nullptr;
       EXPECT_EQ(watch.most_reads(), 1);
       EXPECT_EQ(watch.dirs, want.dirs);
       EXPECT_EQ(scan_total_count(), row.files);
@@ -207,7 +210,7 @@ TEST_F(ScanParallelTest, TiesAreListedInByteOrderForAnyWorkerCount) {
   std::sort(all.begin(), all.end());
   for (std::int32_t workers : kWorkerCounts) {
     SCOPED_TRACE(testing::Message() << workers << " workers");
-    scan_state().workers = workers;
+    scan_hooks().workers = workers;
     for (int run = 0; run < 3; ++run) {
       const Result r = logic_run({tmp_.path(), "-n", "5"});
       ASSERT_EQ(r.out.size(), 17u);
@@ -236,11 +239,11 @@ TEST_F(ScanParallelTest, LinkToTheFileSystemRootReadsEveryDirectoryOnce) {
     if (chroot(tmp_.path().c_str()) != 0 || chdir("/") != 0) _exit(3);
     const Reference want = reference_walk("/home/user");
     for (std::int32_t workers : kWorkerCounts) {
-      scan_state().workers = workers;
+      scan_hooks().workers = workers;
       Watch watch;
       watch.attach();
       scan_tree("/home/user", now_);
-      scan_state().on_dir_read = nullptr;
+      scan_hooks().on_dir_read = nullptr;
       if (watch.most_reads() != 1 || watch.dirs != want.dirs) _exit(1);
       if (scan_total_count() != 4 || recorded_paths() != want.files) _exit(2);
     }

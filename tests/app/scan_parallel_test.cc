@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -18,7 +21,7 @@ TEST_F(ScanParallelPortableTest, ReportIsTheSameForAnyWorkerCount) {
   std::vector<std::string> first;
   for (std::int32_t workers : {1, 3, 16, 64}) {
     SCOPED_TRACE(workers);
-    scan_state().workers = workers;
+    scan_hooks().workers = workers;
     const Result r = logic_run({tmp_.path(), "-n", "100000"});
     EXPECT_EQ(r.rc, 0);
     EXPECT_TRUE(r.err.empty());

@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "platform/files.h"
 #include "scan_fixture.h"
 
@@ -96,7 +99,7 @@ TEST_F(ScanPosixTest, DeepTreePastPathMaxAndDescriptorLimit) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
   for (std::int32_t workers : {1, 8}) {
     SCOPED_TRACE(workers);
-    scan_state().workers = workers;
+    scan_hooks().workers = workers;
     struct rlimit low = old_limit;
     low.rlim_cur = 200;  // far fewer descriptors than levels
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
@@ -122,7 +125,7 @@ TEST_F(ScanPosixTest, MoreWorkersThanDescriptorsAllow) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
   struct rlimit low = old_limit;
   low.rlim_cur = 48;  // fewer than one descriptor per worker
-  scan_state().workers = 64;
+  scan_hooks().workers = 64;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   const std::int64_t counted = scan_count(tmp_.path());
   setrlimit(RLIMIT_NOFILE, &old_limit);
@@ -305,7 +308,7 @@ TEST_F(ScanPosixTest, UnreadableLinesFollowTheWalkOrderAndStopAtTen) {
       ASSERT_EQ(symlink(other.path().c_str(), tmp.sub("a_link").c_str()), 0);
       for (const std::string& rel : row.locked) ASSERT_EQ(chmod(tmp.sub(rel).c_str(), 0), 0);
       ASSERT_EQ(chmod(other.sub("m0").c_str(), 0), 0);
-      scan_state().workers = workers;
+      scan_hooks().workers = workers;
       const Result r = logic_run({tmp.path()});
       EXPECT_EQ(r.rc, 0);
       EXPECT_EQ(scan_total_count(), 1);

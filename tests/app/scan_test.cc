@@ -1,6 +1,8 @@
 // The walk and the scan state on small trees: age buckets and their boundaries, times
 // before 1970 and far ahead, the minimum size, dot-files, top paths that are no
 // directory, cmp_age, and records that cannot be allocated.
+#include "app/scan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan_hooks.h"
 #include "platform/files.h"
 #include "scan_fixture.h"
 
@@ -137,6 +142,7 @@ TEST_F(ScanTest, NestedPathsAreJoinedUnderTheTopAsGiven) {
 TEST_F(ScanTest, ResetClearsEverythingButTheTime) {
   tmp_.write_file("x", 3);
   scan_tree(tmp_.path(), now_, 1);
+  EXPECT_EQ(scan_state().minsize, 1);  // what the records were chosen by
   scan_reset();
   for (int b = 0; b < kBucketCount; ++b) {
     EXPECT_EQ(scan_state().bcount[b], 0);
@@ -146,8 +152,11 @@ TEST_F(ScanTest, ResetClearsEverythingButTheTime) {
   EXPECT_EQ(scan_state().nfiles, 0u);
   EXPECT_EQ(scan_state().capfiles, 0u);
   EXPECT_EQ(scan_state().minsize, 0);
-  EXPECT_EQ(scan_state().keep, 10);
+  EXPECT_FALSE(scan_state().has_by_dir);
   EXPECT_EQ(scan_state().now_t, now_);
+  // What a walk is told starts from the scan command's defaults.
+  EXPECT_EQ(WalkParams().minsize, 0);
+  EXPECT_EQ(WalkParams().keep, 10);
 }
 
 TEST_F(ScanTest, OnlyTheFilesTheListCanShowAreKept) {
@@ -261,9 +270,9 @@ TEST_F(ScanTest, RecordsThatCannotBeAllocatedAreSkipped) {
   for (int allocs = 0; allocs <= 8; ++allocs) {
     SCOPED_TRACE(allocs);
     g_allocs_left = allocs;
-    scan_state().realloc_fn = failing_realloc;
+    scan_hooks().realloc_fn = failing_realloc;
     scan_tree(tmp_.path(), now_);
-    scan_state().realloc_fn = std::realloc;
+    scan_hooks().realloc_fn = scan_default_realloc;
     EXPECT_EQ(scan_total_count(), 5);
     EXPECT_EQ(scan_state().bbytes[0], 50);
     // Each record needs its path copied and a place in the array.

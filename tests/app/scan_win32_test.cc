@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "app/tarnscan.h"
+#include "app/scan.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,12 +1,15 @@
 // The self-test and the example data: their lines, and the temporary trees they
 // leave behind (none). The last walk's records name the temporary directory, which is
 // how the tests find out which one to look for.
+#include "app/selftest.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "app/tarnscan.h"
+#include "app/result.h"
+#include "app/scan.h"
 #include "platform/files.h"
 #include "support/golden.h"
 

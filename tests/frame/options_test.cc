@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/render_mode.h"
@@ -90,6 +91,12 @@ class OptionsTest : public ::testing::Test {
   int parse(std::vector<std::string> args,
             const std::vector<std::string>& log_fields = kLogFields) {
     opts = VnOptions{};
+    return parse_into(opts, std::move(args), log_fields);
+  }
+
+  // parse() into the record `target`, which keeps what it held before.
+  int parse_into(VnOptions& target, std::vector<std::string> args,
+                 const std::vector<std::string>& log_fields = kLogFields) {
     args.insert(args.begin(), "tarnscan");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
@@ -100,7 +107,7 @@ class OptionsTest : public ::testing::Test {
     if (!so || !se) return -1;
     int rc =
         vn_options_parse_streams(so, se, static_cast<int>(args.size()), argv.data(), kApp, kVersion,
-                                 usage().app_line.c_str(), kAppOptions, log_fields, opts);
+                                 usage().app_line.c_str(), kAppOptions, log_fields, target);
     out = read_all(so);
     err = read_all(se);
     std::fclose(so);
@@ -312,6 +319,19 @@ TEST_F(OptionsTest, ThemeFromCommandLineThenEnvironment) {
       EXPECT_EQ(xf::design_ref().bg.r, r.theme->bg.r);
     }
   }
+}
+
+// The process's options hold the active theme itself: what the parser sets there is
+// what the widgets read, with no copy to fall out of step.
+TEST_F(OptionsTest, TheActiveThemeIsTheProcessOptionsTheme) {
+  const VnOptions saved = g_opts;
+  EXPECT_EQ(&vn_theme_active_ref(), &g_opts.theme);
+  EXPECT_EQ(parse_into(g_opts, {"--theme", "nord"}), 0);
+  EXPECT_EQ(vn_theme_active_ref(), vn_theme_find("nord"));
+  g_opts.theme = vn_theme_find("dracula");
+  EXPECT_EQ(vn_theme_active_ref(), vn_theme_find("dracula"));
+  g_opts = saved;
+  vn_theme_active_ref() = nullptr;
 }
 
 TEST_F(OptionsTest, NoThemeLeavesTheDesignOff) {

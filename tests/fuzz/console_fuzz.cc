@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/tarnscan.h"
+#include "app/console_options.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
+#include "app/scan_hooks.h"
 #include "frame/csv_log.h"
 #include "frame/options.h"
 
@@ -70,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_null = std::fopen("/dev/null", "w");
   if (!g_null) std::abort();
   // Two workers still cross threads; one per processor would spend the run starting them.
-  scan_state().workers = 2;
+  scan_hooks().workers = 2;
   return 0;
 }
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/merge.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/scan.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "app/tarnscan.h"
+#include "app/format.h"
 
 namespace {
 
