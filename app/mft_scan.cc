@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/mft_candidates.h"
 #include "app/mft_volume.h"
 #include "app/oldest.h"
 #include "platform/cpu_count.h"
@@ -60,14 +61,6 @@ struct DirCounts {
   std::int32_t newest = -1;
 };
 
-struct Candidate {
-  std::uint64_t key;
-  std::int32_t age;
-  std::int64_t size;
-  std::uint64_t parent;
-  std::string name;
-};
-
 struct Shared {
   ScanState* state = nullptr;
   MftVolume vol;
@@ -90,7 +83,7 @@ struct Worker {
   std::vector<MftListEntry> entries;
   MftRecord rec;
   std::unordered_map<std::uint64_t, DirCounts> counts;  // by the parent's full reference
-  std::vector<Candidate> cands;
+  std::vector<MftCandidate> cands;
   std::size_t prune_at = 0;
   std::vector<std::pair<std::uint64_t, DirNode>> dir_batch;
   std::uint64_t bad = 0;
@@ -202,39 +195,54 @@ void flush_dirs(Worker& w) {
   w.dir_batch.clear();
 }
 
+// The path of directory `rec`, known to be under the top, below the top: "/a/b" (empty
+// for the top). Called with dirs_mu held, or after the pass.
+std::string path_below_top(const Shared& sh, std::uint64_t rec) {
+  std::vector<const std::string*> names;
+  while (rec != sh.top) {
+    const DirNode& n = sh.dirs.at(rec);
+    names.push_back(&n.name);
+    rec = mft_ref_record(n.parent);
+  }
+  std::string path;
+  for (std::size_t i = names.size(); i-- > 0;) {
+    path += '/';
+    path += *names[i];
+  }
+  return path;
+}
+
 // Drops the candidates that can no longer be listed: those of directories known to be
-// outside the top, and those below the key of the keep-th best candidate known to be
-// under it (ties are kept: their order depends on paths not known yet).
-void prune(Worker& w) {
+// outside the top; of those known to be under it, which get their paths now, all but
+// the first `keep` in listing order; and those below the key of the keep-th of these.
+// With `final` (the pass is over) every directory is known.
+void prune(Worker& w, bool final) {
   Shared& sh = *w.sh;
-  const std::uint64_t keep = sh.oldest.keep;
   flush_dirs(w);
-  std::vector<std::uint64_t> sure;
   {
     std::lock_guard<std::mutex> lock(sh.dirs_mu);
     std::size_t out = 0;
-    for (Candidate& c : w.cands) {
+    for (MftCandidate& c : w.cands) {
       DirNode* node;
-      const DirState st = parent_state(sh, c.parent, false, &node);
-      if (st == kOutside || st == kCut) continue;
-      if (st == kUnder) sure.push_back(c.key);
+      const DirState st = c.placed ? kUnder : parent_state(sh, c.parent, final, &node);
+      if (st != kUnder && (final || st == kOutside || st == kCut)) continue;
+      if (st == kUnder && !c.placed) {
+        std::string path = path_below_top(sh, mft_ref_record(c.parent));
+        path += '/';
+        path += c.name;
+        c.name = std::move(path);
+        c.placed = true;
+      }
       if (out != static_cast<std::size_t>(&c - w.cands.data())) w.cands[out] = std::move(c);
       ++out;
     }
     w.cands.resize(out);
   }
-  if (keep > 0 && sure.size() >= keep) {
-    std::nth_element(sure.begin(), sure.begin() + static_cast<std::ptrdiff_t>(keep - 1), sure.end(),
-                     std::greater<std::uint64_t>());
-    const std::uint64_t k = sure[keep - 1];
-    std::uint64_t cur = sh.floor.load(std::memory_order_relaxed);
-    while (k > cur && !sh.floor.compare_exchange_weak(cur, k, std::memory_order_relaxed)) {
-    }
+  const std::uint64_t k =
+      mft_candidates_trim(w.cands, sh.oldest.keep, sh.floor.load(std::memory_order_relaxed));
+  std::uint64_t cur = sh.floor.load(std::memory_order_relaxed);
+  while (k > cur && !sh.floor.compare_exchange_weak(cur, k, std::memory_order_relaxed)) {
   }
-  const std::uint64_t floor = sh.floor.load(std::memory_order_relaxed);
-  w.cands.erase(std::remove_if(w.cands.begin(), w.cands.end(),
-                               [floor](const Candidate& c) { return c.key < floor; }),
-                w.cands.end());
   w.prune_at = std::max<std::size_t>(w.prune_at, 2 * w.cands.size());
 }
 
@@ -283,8 +291,14 @@ void count_name(Worker& w, std::int32_t days, std::int64_t size, const MftName& 
   const std::uint64_t key = oldest_key(age, size);
   if (!oldest_may_enter(w.sh->oldest, key) || key < w.sh->floor.load(std::memory_order_relaxed))
     return;
-  w.cands.push_back(Candidate{key, age, size, n.parent, n.name});
-  if (w.cands.size() >= w.prune_at) prune(w);
+  MftCandidate c;
+  c.key = key;
+  c.age = age;
+  c.size = size;
+  c.parent = n.parent;
+  c.name = n.name;
+  w.cands.push_back(std::move(c));
+  if (w.cands.size() >= w.prune_at) prune(w, false);
 }
 
 // One record of the table, at `index`, in `p`.
@@ -355,27 +369,6 @@ int worker_count(const ScanState& s) {
   return std::max(1, std::min(wanted, kMaxWorkers));
 }
 
-// The path of directory `rec` (under the top) below the top, "/a/b", built once.
-const std::string& dir_path(Shared& sh, std::uint64_t rec,
-                            std::unordered_map<std::uint64_t, std::string>& paths) {
-  static const std::string kEmpty;
-  if (rec == sh.top) return kEmpty;
-  auto it = paths.find(rec);
-  if (it != paths.end()) return it->second;
-  std::vector<std::uint64_t> chain;
-  for (std::uint64_t r = rec; r != sh.top && !paths.count(r); r = mft_ref_record(sh.dirs[r].parent))
-    chain.push_back(r);
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    const DirNode& n = sh.dirs[chain[i]];
-    const std::uint64_t p = mft_ref_record(n.parent);
-    std::string path = p == sh.top ? std::string() : paths[p];
-    path += '/';
-    path += n.name;
-    paths[chain[i]] = std::move(path);
-  }
-  return paths[rec];
-}
-
 // After the pass: the counts of the directories under the top into the buckets and
 // summaries, and the candidates with their paths into the list.
 void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
@@ -416,29 +409,26 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     w.counts.clear();
   }
   sh.bad.fetch_add(bad, std::memory_order_relaxed);
-  std::unordered_map<std::uint64_t, std::string> paths;
   std::vector<OldestCandidate> batch;
   for (Worker& w : ws) {
-    prune(w);
-    for (Candidate& c : w.cands) {
-      DirNode* node;
-      if (parent_state(sh, c.parent, true, &node) != kUnder) continue;
+    prune(w, true);
+    for (MftCandidate& c : w.cands) {
       OldestCandidate oc;
       oc.age_days = c.age;
       oc.size = c.size;
-      oc.path = top + dir_path(sh, mft_ref_record(c.parent), paths) + '/' + c.name;
+      oc.path = top + c.name;
       batch.push_back(std::move(oc));
       if (batch.size() == 1024) {
         oldest_add(sh.oldest, batch.data(), batch.size());
         batch.clear();
       }
     }
-    std::vector<Candidate>().swap(w.cands);
+    std::vector<MftCandidate>().swap(w.cands);
   }
   oldest_add(sh.oldest, batch.data(), batch.size());
   if (!s.summarize_dirs) return;
   for (auto& kv : parts) {
-    kv.second.path = kv.first == 0 ? top : top + dir_path(sh, kv.first, paths);
+    kv.second.path = kv.first == 0 ? top : top + path_below_top(sh, kv.first);
     s.by_dir.push_back(std::move(kv.second));
   }
   std::sort(s.by_dir.begin(), s.by_dir.end(), [](const DirSummary& a, const DirSummary& b) {
