@@ -61,6 +61,14 @@ struct DirCounts {
   std::int32_t newest = -1;
 };
 
+// One worker's counts once the pass is over, added up by the directories' places.
+struct Folded {
+  std::int64_t count[kBucketCount] = {};
+  std::int64_t bytes[kBucketCount] = {};
+  std::unordered_map<std::uint64_t, DirSummary> parts;  // by the top's entry
+  std::uint64_t bad = 0;                                // files of broken directories
+};
+
 struct Shared {
   ScanState* state = nullptr;
   MftVolume vol;
@@ -87,6 +95,7 @@ struct Worker {
   std::size_t prune_at = 0;
   std::vector<std::pair<std::uint64_t, DirNode>> dir_batch;
   std::uint64_t bad = 0;
+  Folded folded;
 };
 
 // The one place where a directory or a file name is let in or kept out.
@@ -184,7 +193,7 @@ DirState parent_state(Shared& sh, std::uint64_t ref, bool final, DirNode** node)
   if (r >= kFirstUserRecord && it != sh.dirs.end() && it->second.seq != mft_ref_seq(ref))
     return final ? kBroken : kUnknown;
   const DirState st = resolve(sh, r, final);
-  if (st == kUnder) *node = &sh.dirs[r];
+  if (st == kUnder && r != sh.top) *node = &sh.dirs.find(r)->second;
   return st;
 }
 
@@ -200,9 +209,10 @@ void flush_dirs(Worker& w) {
 std::string path_below_top(const Shared& sh, std::uint64_t rec) {
   std::vector<const std::string*> names;
   while (rec != sh.top) {
-    const DirNode& n = sh.dirs.at(rec);
-    names.push_back(&n.name);
-    rec = mft_ref_record(n.parent);
+    const auto it = sh.dirs.find(rec);
+    if (it == sh.dirs.end()) break;  // NOTE: resolve() found the whole chain; never here
+    names.push_back(&it->second.name);
+    rec = mft_ref_record(it->second.parent);
   }
   std::string path;
   for (std::size_t i = names.size(); i-- > 0;) {
@@ -220,7 +230,9 @@ void prune(Worker& w, bool final) {
   Shared& sh = *w.sh;
   flush_dirs(w);
   {
-    std::lock_guard<std::mutex> lock(sh.dirs_mu);
+    // After the pass the table is only read: workers fold at once without the lock.
+    std::unique_lock<std::mutex> lock(sh.dirs_mu, std::defer_lock);
+    if (!final) lock.lock();
     std::size_t out = 0;
     for (MftCandidate& c : w.cands) {
       DirNode* node;
@@ -369,8 +381,75 @@ int worker_count(const ScanState& s) {
   return std::max(1, std::min(wanted, kMaxWorkers));
 }
 
-// After the pass: the counts of the directories under the top into the buckets and
-// summaries, and the candidates with their paths into the list.
+// Adds summary `d` into `p` (a top entry's files seen by more than one worker).
+void add_summary(DirSummary& p, const DirSummary& d) {
+  if (p.newest_days < 0 || (d.newest_days >= 0 && d.newest_days < p.newest_days))
+    p.newest_days = d.newest_days;
+  p.files = add_saturated(p.files, d.files);
+  p.bytes = add_saturated(p.bytes, d.bytes);
+  p.bytes_over_90 = add_saturated(p.bytes_over_90, d.bytes_over_90);
+  p.bytes_over_365 = add_saturated(p.bytes_over_365, d.bytes_over_365);
+}
+
+// After the pass, on the worker's own thread, every directory known: its counts of the
+// directories under the top into its totals and its summaries of the top's entries,
+// and its candidates, with their paths, into the list.
+void fold(Worker& w, const std::string& top) {
+  Shared& sh = *w.sh;
+  const bool by_dir = sh.state->summarize_dirs;
+  Folded& f = w.folded;
+  for (auto& kv : w.counts) {
+    DirNode* node;
+    const DirState st = parent_state(sh, kv.first, true, &node);
+    const DirCounts& d = kv.second;
+    DirSummary one{std::string(), d.newest, 0, 0, 0, 0};
+    for (int b = 0; b < kBucketCount; ++b) {
+      one.files = add_saturated(one.files, d.count[b]);
+      one.bytes = add_saturated(one.bytes, d.bytes[b]);
+      if (b >= bucket_of_days(90)) one.bytes_over_90 = add_saturated(one.bytes_over_90, d.bytes[b]);
+      if (b >= bucket_of_days(365))
+        one.bytes_over_365 = add_saturated(one.bytes_over_365, d.bytes[b]);
+    }
+    if (st == kBroken) f.bad += static_cast<std::uint64_t>(one.files);
+    if (st != kUnder) continue;
+    for (int b = 0; b < kBucketCount; ++b) {
+      f.count[b] = add_count_saturated(f.count[b], d.count[b]);
+      f.bytes[b] = add_saturated(f.bytes[b], d.bytes[b]);
+    }
+    if (!by_dir) continue;
+    const std::uint64_t part = node ? node->part : 0;
+    auto it = f.parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
+    add_summary(it->second, one);
+  }
+  std::unordered_map<std::uint64_t, DirCounts>().swap(w.counts);
+  prune(w, true);
+  std::vector<OldestCandidate> batch;
+  for (MftCandidate& c : w.cands) {
+    OldestCandidate oc;
+    oc.age_days = c.age;
+    oc.size = c.size;
+    oc.path = top + c.name;
+    batch.push_back(std::move(oc));
+    if (batch.size() == 1024) {
+      oldest_add(sh.oldest, batch.data(), batch.size());
+      batch.clear();
+    }
+  }
+  oldest_add(sh.oldest, batch.data(), batch.size());
+  std::vector<MftCandidate>().swap(w.cands);
+}
+
+void fold_caught(Worker& w, const std::string& top) {
+  try {
+    fold(w, top);
+  } catch (const std::bad_alloc&) {
+    w.folded.parts.clear();
+  }
+}
+
+// After the pass: every directory resolved, then each worker's counts and candidates
+// folded on a thread of its own (the table is only read from then on), then the
+// workers' totals and summaries added up.
 void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
   ScanState& s = *sh.state;
   std::uint64_t bad = 0;
@@ -379,53 +458,31 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
   }
   for (auto& kv : sh.dirs)
     if (kv.second.state == kBroken) ++bad;
+  {
+    std::vector<std::thread> threads;
+    std::size_t next = 1;
+    try {
+      for (; next < ws.size(); ++next) threads.emplace_back(fold_caught, std::ref(ws[next]), top);
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t i = next; i < ws.size(); ++i) fold_caught(ws[i], top);
+    fold_caught(ws[0], top);
+    for (std::thread& t : threads) t.join();
+  }
   std::unordered_map<std::uint64_t, DirSummary> parts;
   for (Worker& w : ws) {
-    for (auto& kv : w.counts) {
-      DirNode* node;
-      const DirState st = parent_state(sh, kv.first, true, &node);
-      const DirCounts& d = kv.second;
-      std::int64_t files = 0;
-      for (int b = 0; b < kBucketCount; ++b) files += d.count[b];
-      if (st == kBroken) bad += static_cast<std::uint64_t>(files);
-      if (st != kUnder) continue;
-      for (int b = 0; b < kBucketCount; ++b) {
-        s.bcount[b] = add_count_saturated(s.bcount[b], d.count[b]);
-        s.bbytes[b] = add_saturated(s.bbytes[b], d.bytes[b]);
-      }
-      if (!s.summarize_dirs) continue;
-      const std::uint64_t part = node ? node->part : 0;
-      auto it = parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
-      DirSummary& p = it->second;
-      if (p.newest_days < 0 || d.newest < p.newest_days) p.newest_days = d.newest;
-      for (int b = 0; b < kBucketCount; ++b) {
-        p.files = add_saturated(p.files, d.count[b]);
-        p.bytes = add_saturated(p.bytes, d.bytes[b]);
-        if (b >= bucket_of_days(90)) p.bytes_over_90 = add_saturated(p.bytes_over_90, d.bytes[b]);
-        if (b >= bucket_of_days(365))
-          p.bytes_over_365 = add_saturated(p.bytes_over_365, d.bytes[b]);
-      }
+    const Folded& f = w.folded;
+    for (int b = 0; b < kBucketCount; ++b) {
+      s.bcount[b] = add_count_saturated(s.bcount[b], f.count[b]);
+      s.bbytes[b] = add_saturated(s.bbytes[b], f.bytes[b]);
     }
-    w.counts.clear();
+    bad += f.bad;
+    for (const auto& kv : f.parts) {
+      auto it = parts.try_emplace(kv.first, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
+      add_summary(it->second, kv.second);
+    }
   }
   sh.bad.fetch_add(bad, std::memory_order_relaxed);
-  std::vector<OldestCandidate> batch;
-  for (Worker& w : ws) {
-    prune(w, true);
-    for (MftCandidate& c : w.cands) {
-      OldestCandidate oc;
-      oc.age_days = c.age;
-      oc.size = c.size;
-      oc.path = top + c.name;
-      batch.push_back(std::move(oc));
-      if (batch.size() == 1024) {
-        oldest_add(sh.oldest, batch.data(), batch.size());
-        batch.clear();
-      }
-    }
-    std::vector<MftCandidate>().swap(w.cands);
-  }
-  oldest_add(sh.oldest, batch.data(), batch.size());
   if (!s.summarize_dirs) return;
   for (auto& kv : parts) {
     kv.second.path = kv.first == 0 ? top : top + path_below_top(sh, kv.first);
