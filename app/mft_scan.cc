@@ -1,8 +1,9 @@
-// The master-file-table scan. Workers take the table in large sequential chunks and
-// parse its records; a file is reduced at once to the counts of its parent directory
-// and, when it may still be listed, a candidate (age, size, parent, name). Directories
-// are kept (parent, name) in one shared table; once the pass is over every directory
-// is resolved to the top, and the counts of those under it, the summaries and the
+// The master-file-table scan. Workers take the table in large sequential chunks, ask
+// for the chunks well ahead of them to be read into the system's cache, and parse the
+// records; a file is reduced at once to the counts of its parent directory and, when
+// it may still be listed, a candidate (age, size, parent, name). Directories are kept
+// (parent, name) in one shared table; once the pass is over every directory is
+// resolved to the top, and the counts of those under it, the summaries and the
 // candidates' paths follow. Every directory and every file name passes through
 // admit(), the one place a name filter applies. Start reading at mft_scan().
 #include "app/mft_scan.h"
@@ -24,7 +25,10 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1u << 20;   // one sequential read of the table
+constexpr std::size_t kChunkBytes = 1u << 20;  // one sequential read of the table
+// Every 32 chunks a worker asks for the 32 after the next ones to be read ahead, so that
+// the device always has large reads queued beyond those the workers wait on.
+constexpr std::uint64_t kPrefetchChunks = 32;
 constexpr std::uint64_t kRootRecord = 5;        // the volume's root directory
 constexpr std::uint64_t kFirstUserRecord = 24;  // below: the file system's own files
 constexpr int kMaxWorkers = 64;
@@ -355,6 +359,11 @@ void run_worker(Worker& w) {
     for (;;) {
       const std::uint64_t c = sh.next.fetch_add(1, std::memory_order_relaxed);
       if (c >= sh.chunks) break;
+      if (c % kPrefetchChunks == 0 && c + kPrefetchChunks < sh.chunks) {
+        const std::uint64_t from = (c + kPrefetchChunks) * sh.per_chunk * rs;
+        mft_volume_prefetch(sh.vol, sh.vol.mft_runs, from,
+                            static_cast<std::size_t>(kPrefetchChunks * sh.per_chunk * rs));
+      }
       const std::uint64_t first = c * sh.per_chunk;
       const std::uint64_t n = std::min(sh.per_chunk, sh.vol.records - first);
       if (!mft_volume_read_data(sh.vol, sh.vol.mft_runs, first * rs,
