@@ -13,6 +13,8 @@
 #   --tree DIR           where the tree is (default /tmp/tarnscan-bench-FILES); the
 #                        image is DIR.ntfs beside it, both reused while the tree's
 #                        manifest is older than the image
+#   --runs N             rounds; each runs the walk, --mft and the sequential passes
+#                        in turn (default 5)
 #   --tarnscan BIN       the binary to measure (default: built in build/mft-bench)
 #   --builder BIN        the image builder (default build/mft-bench/tests/mft_image_linux)
 #   --cold               drop the page cache before every run (root only)
@@ -101,22 +103,17 @@ PY
   python3 -c "import sys; n,a,b=int(sys.argv[1]),float(sys.argv[2]),float(sys.argv[3]); print('image built: %d entries in %.1f s, %.0f entries/s' % (n, b-a, n/(b-a)))" "$lines" "$t0" "$t1" | tee "$out/mft-build.txt"
 fi
 drop() { if [[ $cold -eq 1 ]]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi; }
-measure() {  # measure <name> <args...>: median wall and peak RSS over $runs runs
+measure() {  # measure <name> <args...>: one run, its wall time and peak RSS appended
   local name=$1; shift
-  : >"$out/mft-$name.txt"
-  for _ in $(seq "$runs"); do
-    drop
-    local t0 t1
-    t0=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o "$out/mft-time.txt" "$tarnscan" "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    echo "$(python3 -c "import sys; print('%.4f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$t0" "$t1") $(cat "$out/mft-time.txt")" >>"$out/mft-$name.txt"
-  done
+  local t0 t1
+  drop
+  t0=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$out/mft-time.txt" "$tarnscan" "$@" >/dev/null 2>&1
+  t1=$(date +%s.%N)
+  echo "$(python3 -c "import sys; print('%.4f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$t0" "$t1") $(cat "$out/mft-time.txt")" >>"$out/mft-$name.txt"
 }
 drop
 "$tarnscan" "$tree" --no-follow >/dev/null; "$tarnscan" --mft "$image" >/dev/null 2>&1 || true
-measure walk "$tree" --no-follow
-measure mft --mft "$image"
 # Both must count the same files: the mirror holds every file of the tree.
 total() { "$tarnscan" "$@" -n 0 2>/dev/null | awk '$1 == "TOTAL" { print $2 }'; }
 walk_total=$(total "$tree" --no-follow)
@@ -147,12 +144,18 @@ seq_read() {  # seq_read <dd flags> <block>: seconds for one pass
   t1=$(date +%s.%N)
   python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$t0" "$t1"
 }
+# The commands take turns, --runs rounds, so that the machine's other work weighs on
+# each alike.
 buffered=""
 direct=""
+: >"$out/mft-walk.txt"
+: >"$out/mft-mft.txt"
 for _ in $(seq "$runs"); do
+  measure walk "$tree" --no-follow
+  measure mft --mft "$image"
   drop
   buffered+="$(seq_read "" 1M),"
-  if [[ $cold -eq 1 ]]; then direct+="$(seq_read direct, 64M),"; fi
+  if [[ $cold -eq 1 ]]; then drop; direct+="$(seq_read direct, 64M),"; fi
 done
 python3 - "$out" "$mft_bytes" "$buffered" "$direct" "$cold" "$walk_total" "$mft_total" <<'PY' | tee "$out/mft-table$([[ $cold -eq 1 ]] && echo -cold).md"
 import statistics, sys
