@@ -1,8 +1,9 @@
-// The master-file-table scan. Workers take the table in large sequential chunks and
-// parse its records; a file is reduced at once to the counts of its parent directory
-// and, when it may still be listed, a candidate (age, size, parent, name). Directories
-// are kept (parent, name) in one shared table; once the pass is over every directory
-// is resolved to the top, and the counts of those under it, the summaries and the
+// The master-file-table scan. Workers take the table in large sequential chunks, ask
+// for the chunks well ahead of them to be read into the system's cache, and parse the
+// records; a file is reduced at once to the counts of its parent directory and, when
+// it may still be listed, a candidate (age, size, parent, name). Directories are kept
+// (parent, name) in one shared table; once the pass is over every directory is
+// resolved to the top, and the counts of those under it, the summaries and the
 // candidates' paths follow. Every directory and every file name passes through
 // admit(), the one place a name filter applies. Start reading at mft_scan().
 #include "app/mft_scan.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/format.h"
+#include "app/mft_candidates.h"
 #include "app/mft_volume.h"
 #include "app/oldest.h"
 #include "app/result.h"
@@ -28,7 +30,10 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1u << 20;   // one sequential read of the table
+constexpr std::size_t kChunkBytes = 1u << 20;  // one sequential read of the table
+// Every 32 chunks a worker asks for the 32 after the next ones to be read ahead, so that
+// the device always has large reads queued beyond those the workers wait on.
+constexpr std::uint64_t kPrefetchChunks = 32;
 constexpr std::uint64_t kRootRecord = 5;        // the volume's root directory
 constexpr std::uint64_t kFirstUserRecord = 24;  // below: the file system's own files
 constexpr int kMaxWorkers = 64;
@@ -65,13 +70,12 @@ struct DirCounts {
   std::int32_t newest = -1;
 };
 
-struct Candidate {
-  std::uint64_t key;
-  std::int32_t age;
-  std::int64_t size;
-  std::uint64_t parent;
-  std::uint64_t mask;  // the path patterns whose last segment the name matches
-  std::string name;
+// One worker's counts once the pass is over, added up by the directories' places.
+struct Folded {
+  std::int64_t count[kBucketCount] = {};
+  std::int64_t bytes[kBucketCount] = {};
+  std::unordered_map<std::uint64_t, DirSummary> parts;  // by the top's entry
+  std::uint64_t bad = 0;                                // files of broken directories
 };
 
 struct Shared {
@@ -100,38 +104,17 @@ struct Worker {
   // Files whose name matches the last segment of a path pattern, by parent and mask:
   // whether they are left out is known once the parent's path is.
   std::map<std::pair<std::uint64_t, std::uint64_t>, DirCounts> masked;
-  std::vector<Candidate> cands;
+  std::vector<MftCandidate> cands;
   std::size_t prune_at = 0;
   std::vector<std::pair<std::uint64_t, DirNode>> dir_batch;
   std::uint64_t bad = 0;
+  Folded folded;
 };
 
 // Whether a directory or a file name is let in by the name patterns of --exclude; the
-// path patterns are checked once the directory's path is known (rel_of).
+// path patterns are checked once the directory's path is known (masked_out, resolve).
 bool admit(const Shared& sh, const std::string& name) {
   return !exclude_by_name(sh.params->exclude, name);
-}
-
-// The path below the top of directory `rec`, whose ancestors are all under the top ("" for
-// the top itself).
-std::string rel_of(const Shared& sh, std::uint64_t rec) {
-  std::vector<const std::string*> names;
-  for (std::uint64_t r = rec; r != sh.top;) {
-    const DirNode& n = sh.dirs.at(r);
-    names.push_back(&n.name);
-    r = mft_ref_record(n.parent);
-  }
-  std::string rel;
-  for (std::size_t i = names.size(); i-- > 0;) {
-    rel += *names[i];
-    if (i) rel += '/';
-  }
-  return rel;
-}
-
-// Whether files of the masked kind in directory `rec` (under the top) are left out.
-bool masked_out(const Shared& sh, std::uint64_t mask, std::uint64_t rec) {
-  return mask && exclude_dir_matches(sh.params->exclude, mask, rel_of(sh, rec));
 }
 
 std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
@@ -141,6 +124,36 @@ std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
   const std::int64_t days = add_saturated(now, neg) / kSecondsPerDay;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The path of directory `rec`, known to be under the top, below the top: "/a/b" (empty
+// for the top). Called with dirs_mu held, or after the pass.
+std::string path_below_top(const Shared& sh, std::uint64_t rec) {
+  std::vector<const std::string*> names;
+  while (rec != sh.top) {
+    const auto it = sh.dirs.find(rec);
+    if (it == sh.dirs.end()) break;  // NOTE: resolve() found the whole chain; never here
+    names.push_back(&it->second.name);
+    rec = mft_ref_record(it->second.parent);
+  }
+  std::string path;
+  for (std::size_t i = names.size(); i-- > 0;) {
+    path += '/';
+    path += *names[i];
+  }
+  return path;
+}
+
+// The same path as --exclude matches it: "a/b", empty for the top.
+std::string rel_below_top(const Shared& sh, std::uint64_t rec) {
+  std::string path = path_below_top(sh, rec);
+  if (!path.empty()) path.erase(0, 1);
+  return path;
+}
+
+// Whether files of the masked kind in directory `rec` (under the top) are left out.
+bool masked_out(const Shared& sh, std::uint64_t mask, std::uint64_t rec) {
+  return mask && exclude_dir_matches(sh.params->exclude, mask, rel_below_top(sh, rec));
 }
 
 // Where directory `rec` stands, walking up its parents, and the same for every
@@ -206,7 +219,7 @@ DirState resolve(Shared& sh, std::uint64_t rec, bool final) {
     // A directory that a path pattern leaves out takes its subtree with it.
     if (n.state == kUnder && !sh.params->exclude.paths.empty()) {
       if ((i + 1 < chain.size() && chain[i + 1].second->state == kOutside) ||
-          excluded(sh.params->exclude, n.name, rel_of(sh, chain[i].first)))
+          excluded(sh.params->exclude, n.name, rel_below_top(sh, chain[i].first)))
         n.state = kOutside;
     }
     if (n.state == kUnder) {
@@ -228,7 +241,7 @@ DirState parent_state(Shared& sh, std::uint64_t ref, bool final, DirNode** node)
   if (r >= kFirstUserRecord && it != sh.dirs.end() && it->second.seq != mft_ref_seq(ref))
     return final ? kBroken : kUnknown;
   const DirState st = resolve(sh, r, final);
-  if (st == kUnder) *node = &sh.dirs[r];
+  if (st == kUnder && r != sh.top) *node = &sh.dirs.find(r)->second;
   return st;
 }
 
@@ -240,39 +253,39 @@ void flush_dirs(Worker& w) {
 }
 
 // Drops the candidates that can no longer be listed: those of directories known to be
-// outside the top, and those below the key of the keep-th best candidate known to be
-// under it (ties are kept: their order depends on paths not known yet).
-void prune(Worker& w) {
+// outside the top; of those known to be under it, which get their paths now, all but
+// the first `keep` in listing order; and those below the key of the keep-th of these.
+// With `final` (the pass is over) every directory is known.
+void prune(Worker& w, bool final) {
   Shared& sh = *w.sh;
-  const std::uint64_t keep = sh.oldest.keep;
   flush_dirs(w);
-  std::vector<std::uint64_t> sure;
   {
-    std::lock_guard<std::mutex> lock(sh.dirs_mu);
+    // After the pass the table is only read: workers fold at once without the lock.
+    std::unique_lock<std::mutex> lock(sh.dirs_mu, std::defer_lock);
+    if (!final) lock.lock();
     std::size_t out = 0;
-    for (Candidate& c : w.cands) {
+    for (MftCandidate& c : w.cands) {
       DirNode* node;
-      const DirState st = parent_state(sh, c.parent, false, &node);
-      if (st == kOutside || st == kCut) continue;
-      if (st == kUnder && masked_out(sh, c.mask, mft_ref_record(c.parent))) continue;
-      if (st == kUnder) sure.push_back(c.key);
+      const DirState st = c.placed ? kUnder : parent_state(sh, c.parent, final, &node);
+      if (st != kUnder && (final || st == kOutside || st == kCut)) continue;
+      if (st == kUnder && !c.placed) {
+        if (masked_out(sh, c.mask, mft_ref_record(c.parent))) continue;
+        std::string path = path_below_top(sh, mft_ref_record(c.parent));
+        path += '/';
+        path += c.name;
+        c.name = std::move(path);
+        c.placed = true;
+      }
       if (out != static_cast<std::size_t>(&c - w.cands.data())) w.cands[out] = std::move(c);
       ++out;
     }
     w.cands.resize(out);
   }
-  if (keep > 0 && sure.size() >= keep) {
-    std::nth_element(sure.begin(), sure.begin() + static_cast<std::ptrdiff_t>(keep - 1), sure.end(),
-                     std::greater<std::uint64_t>());
-    const std::uint64_t k = sure[keep - 1];
-    std::uint64_t cur = sh.floor.load(std::memory_order_relaxed);
-    while (k > cur && !sh.floor.compare_exchange_weak(cur, k, std::memory_order_relaxed)) {
-    }
+  const std::uint64_t k =
+      mft_candidates_trim(w.cands, sh.oldest.keep, sh.floor.load(std::memory_order_relaxed));
+  std::uint64_t cur = sh.floor.load(std::memory_order_relaxed);
+  while (k > cur && !sh.floor.compare_exchange_weak(cur, k, std::memory_order_relaxed)) {
   }
-  const std::uint64_t floor = sh.floor.load(std::memory_order_relaxed);
-  w.cands.erase(std::remove_if(w.cands.begin(), w.cands.end(),
-                               [floor](const Candidate& c) { return c.key < floor; }),
-                w.cands.end());
   w.prune_at = std::max<std::size_t>(w.prune_at, 2 * w.cands.size());
 }
 
@@ -322,8 +335,15 @@ void count_name(Worker& w, std::int32_t days, std::int64_t size, const MftName& 
   const std::uint64_t key = oldest_key(age, size);
   if (!oldest_may_enter(w.sh->oldest, key) || key < w.sh->floor.load(std::memory_order_relaxed))
     return;
-  w.cands.push_back(Candidate{key, age, size, n.parent, mask, n.name});
-  if (w.cands.size() >= w.prune_at) prune(w);
+  MftCandidate c;
+  c.key = key;
+  c.age = age;
+  c.size = size;
+  c.parent = n.parent;
+  c.mask = mask;
+  c.name = n.name;
+  w.cands.push_back(std::move(c));
+  if (w.cands.size() >= w.prune_at) prune(w, false);
 }
 
 // One record of the table, at `index`, in `p`.
@@ -368,6 +388,11 @@ void run_worker(Worker& w) {
     for (;;) {
       const std::uint64_t c = sh.next.fetch_add(1, std::memory_order_relaxed);
       if (c >= sh.chunks) break;
+      if (c % kPrefetchChunks == 0 && c + kPrefetchChunks < sh.chunks) {
+        const std::uint64_t from = (c + kPrefetchChunks) * sh.per_chunk * rs;
+        mft_volume_prefetch(sh.vol, sh.vol.mft_runs, from,
+                            static_cast<std::size_t>(kPrefetchChunks * sh.per_chunk * rs));
+      }
       const std::uint64_t first = c * sh.per_chunk;
       const std::uint64_t n = std::min(sh.per_chunk, sh.vol.records - first);
       if (!mft_volume_read_data(sh.vol, sh.vol.mft_runs, first * rs,
@@ -394,29 +419,91 @@ int worker_count() {
   return std::max(1, std::min(wanted, kMaxWorkers));
 }
 
-// The path of directory `rec` (under the top) below the top, "/a/b", built once.
-const std::string& dir_path(Shared& sh, std::uint64_t rec,
-                            std::unordered_map<std::uint64_t, std::string>& paths) {
-  static const std::string kEmpty;
-  if (rec == sh.top) return kEmpty;
-  auto it = paths.find(rec);
-  if (it != paths.end()) return it->second;
-  std::vector<std::uint64_t> chain;
-  for (std::uint64_t r = rec; r != sh.top && !paths.count(r); r = mft_ref_record(sh.dirs[r].parent))
-    chain.push_back(r);
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    const DirNode& n = sh.dirs[chain[i]];
-    const std::uint64_t p = mft_ref_record(n.parent);
-    std::string path = p == sh.top ? std::string() : paths[p];
-    path += '/';
-    path += n.name;
-    paths[chain[i]] = std::move(path);
-  }
-  return paths[rec];
+// Adds summary `d` into `p` (a top entry's files seen by more than one worker).
+void add_summary(DirSummary& p, const DirSummary& d) {
+  if (p.newest_days < 0 || (d.newest_days >= 0 && d.newest_days < p.newest_days))
+    p.newest_days = d.newest_days;
+  p.files = add_saturated(p.files, d.files);
+  p.bytes = add_saturated(p.bytes, d.bytes);
+  p.bytes_over_90 = add_saturated(p.bytes_over_90, d.bytes_over_90);
+  p.bytes_over_365 = add_saturated(p.bytes_over_365, d.bytes_over_365);
 }
 
-// After the pass: the counts of the directories under the top into the buckets and
-// summaries, and the candidates with their paths into the list.
+// After the pass, on the worker's own thread, every directory known: its counts of the
+// directories under the top into its totals and its summaries of the top's entries,
+// and its candidates, with their paths, into the list.
+void fold(Worker& w, const std::string& top) {
+  Shared& sh = *w.sh;
+  const bool by_dir = sh.params->summarize_dirs;
+  Folded& f = w.folded;
+  // Files that only a path pattern can leave out join their directory's counts unless
+  // it does.
+  for (auto& kv : w.masked) {
+    DirNode* node;
+    if (parent_state(sh, kv.first.first, true, &node) == kUnder &&
+        masked_out(sh, kv.first.second, mft_ref_record(kv.first.first)))
+      continue;
+    DirCounts& d = w.counts[kv.first.first];
+    for (int b = 0; b < kBucketCount; ++b) {
+      d.count[b] += kv.second.count[b];
+      d.bytes[b] = add_saturated(d.bytes[b], kv.second.bytes[b]);
+    }
+    if (d.newest < 0 || (kv.second.newest >= 0 && kv.second.newest < d.newest))
+      d.newest = kv.second.newest;
+  }
+  std::map<std::pair<std::uint64_t, std::uint64_t>, DirCounts>().swap(w.masked);
+  for (auto& kv : w.counts) {
+    DirNode* node;
+    const DirState st = parent_state(sh, kv.first, true, &node);
+    const DirCounts& d = kv.second;
+    DirSummary one{std::string(), d.newest, 0, 0, 0, 0};
+    for (int b = 0; b < kBucketCount; ++b) {
+      one.files = add_saturated(one.files, d.count[b]);
+      one.bytes = add_saturated(one.bytes, d.bytes[b]);
+      if (b >= bucket_of_days(90)) one.bytes_over_90 = add_saturated(one.bytes_over_90, d.bytes[b]);
+      if (b >= bucket_of_days(365))
+        one.bytes_over_365 = add_saturated(one.bytes_over_365, d.bytes[b]);
+    }
+    if (st == kBroken) f.bad += static_cast<std::uint64_t>(one.files);
+    if (st != kUnder) continue;
+    for (int b = 0; b < kBucketCount; ++b) {
+      f.count[b] = add_count_saturated(f.count[b], d.count[b]);
+      f.bytes[b] = add_saturated(f.bytes[b], d.bytes[b]);
+    }
+    if (!by_dir) continue;
+    const std::uint64_t part = node ? node->part : 0;
+    auto it = f.parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
+    add_summary(it->second, one);
+  }
+  std::unordered_map<std::uint64_t, DirCounts>().swap(w.counts);
+  prune(w, true);
+  std::vector<OldestCandidate> batch;
+  for (MftCandidate& c : w.cands) {
+    OldestCandidate oc;
+    oc.age_days = c.age;
+    oc.size = c.size;
+    oc.path = top + c.name;
+    batch.push_back(std::move(oc));
+    if (batch.size() == 1024) {
+      oldest_add(sh.oldest, batch.data(), batch.size());
+      batch.clear();
+    }
+  }
+  oldest_add(sh.oldest, batch.data(), batch.size());
+  std::vector<MftCandidate>().swap(w.cands);
+}
+
+void fold_caught(Worker& w, const std::string& top) {
+  try {
+    fold(w, top);
+  } catch (const std::bad_alloc&) {
+    w.folded.parts.clear();
+  }
+}
+
+// After the pass: every directory resolved, then each worker's counts and candidates
+// folded on a thread of its own (the table is only read from then on), then the
+// workers' totals and summaries added up.
 void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
   ScanState& s = *sh.state;
   std::uint64_t bad = 0;
@@ -425,74 +512,34 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
   }
   for (auto& kv : sh.dirs)
     if (kv.second.state == kBroken) ++bad;
+  {
+    std::vector<std::thread> threads;
+    std::size_t next = 1;
+    try {
+      for (; next < ws.size(); ++next) threads.emplace_back(fold_caught, std::ref(ws[next]), top);
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t i = next; i < ws.size(); ++i) fold_caught(ws[i], top);
+    fold_caught(ws[0], top);
+    for (std::thread& t : threads) t.join();
+  }
   std::unordered_map<std::uint64_t, DirSummary> parts;
   for (Worker& w : ws) {
-    for (auto& kv : w.masked) {
-      DirNode* node;
-      if (parent_state(sh, kv.first.first, true, &node) == kUnder &&
-          masked_out(sh, kv.first.second, mft_ref_record(kv.first.first)))
-        continue;
-      DirCounts& d = w.counts[kv.first.first];
-      for (int b = 0; b < kBucketCount; ++b) {
-        d.count[b] += kv.second.count[b];
-        d.bytes[b] = add_saturated(d.bytes[b], kv.second.bytes[b]);
-      }
-      if (d.newest < 0 || (kv.second.newest >= 0 && kv.second.newest < d.newest))
-        d.newest = kv.second.newest;
+    const Folded& f = w.folded;
+    for (int b = 0; b < kBucketCount; ++b) {
+      s.bcount[b] = add_count_saturated(s.bcount[b], f.count[b]);
+      s.bbytes[b] = add_saturated(s.bbytes[b], f.bytes[b]);
     }
-    w.masked.clear();
-    for (auto& kv : w.counts) {
-      DirNode* node;
-      const DirState st = parent_state(sh, kv.first, true, &node);
-      const DirCounts& d = kv.second;
-      std::int64_t files = 0;
-      for (int b = 0; b < kBucketCount; ++b) files += d.count[b];
-      if (st == kBroken) bad += static_cast<std::uint64_t>(files);
-      if (st != kUnder) continue;
-      for (int b = 0; b < kBucketCount; ++b) {
-        s.bcount[b] = add_count_saturated(s.bcount[b], d.count[b]);
-        s.bbytes[b] = add_saturated(s.bbytes[b], d.bytes[b]);
-      }
-      if (!sh.params->summarize_dirs) continue;
-      const std::uint64_t part = node ? node->part : 0;
-      auto it = parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
-      DirSummary& p = it->second;
-      if (p.newest_days < 0 || d.newest < p.newest_days) p.newest_days = d.newest;
-      for (int b = 0; b < kBucketCount; ++b) {
-        p.files = add_saturated(p.files, d.count[b]);
-        p.bytes = add_saturated(p.bytes, d.bytes[b]);
-        if (b >= bucket_of_days(90)) p.bytes_over_90 = add_saturated(p.bytes_over_90, d.bytes[b]);
-        if (b >= bucket_of_days(365))
-          p.bytes_over_365 = add_saturated(p.bytes_over_365, d.bytes[b]);
-      }
+    bad += f.bad;
+    for (const auto& kv : f.parts) {
+      auto it = parts.try_emplace(kv.first, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
+      add_summary(it->second, kv.second);
     }
-    w.counts.clear();
   }
   sh.bad.fetch_add(bad, std::memory_order_relaxed);
-  std::unordered_map<std::uint64_t, std::string> paths;
-  std::vector<OldestCandidate> batch;
-  for (Worker& w : ws) {
-    prune(w);
-    for (Candidate& c : w.cands) {
-      DirNode* node;
-      if (parent_state(sh, c.parent, true, &node) != kUnder) continue;
-      if (masked_out(sh, c.mask, mft_ref_record(c.parent))) continue;
-      OldestCandidate oc;
-      oc.age_days = c.age;
-      oc.size = c.size;
-      oc.path = top + dir_path(sh, mft_ref_record(c.parent), paths) + '/' + c.name;
-      batch.push_back(std::move(oc));
-      if (batch.size() == 1024) {
-        oldest_add(sh.oldest, batch.data(), batch.size());
-        batch.clear();
-      }
-    }
-    std::vector<Candidate>().swap(w.cands);
-  }
-  oldest_add(sh.oldest, batch.data(), batch.size());
   if (!sh.params->summarize_dirs) return;
   for (auto& kv : parts) {
-    kv.second.path = kv.first == 0 ? top : top + dir_path(sh, kv.first, paths);
+    kv.second.path = kv.first == 0 ? top : top + path_below_top(sh, kv.first);
     s.by_dir.push_back(std::move(kv.second));
   }
   std::sort(s.by_dir.begin(), s.by_dir.end(), [](const DirSummary& a, const DirSummary& b) {

@@ -208,3 +208,18 @@ bool mft_volume_read_record(const MftVolume& v, std::uint64_t index, std::uint8_
   if (v.records && index >= v.records) return false;
   return mft_volume_read_data(v, v.mft_runs, index * v.geo.record_size, v.geo.record_size, buf);
 }
+
+// Each run's part of the range, at its place on the volume.
+void mft_volume_prefetch(const MftVolume& v, const std::vector<MftRun>& runs, std::uint64_t offset,
+                         std::size_t n) {
+  const std::uint64_t cs = v.geo.cluster_size;
+  for (const MftRun& r : runs) {
+    const std::uint64_t start = r.vcn * cs, end = start + r.len * cs;
+    if (r.lcn < 0 || end <= offset || start >= offset + n) continue;
+    const std::uint64_t from = std::max(start, offset),
+                        to = std::min<std::uint64_t>(end, offset + n);
+    platform_volume_prefetch(
+        v.file, static_cast<std::int64_t>(static_cast<std::uint64_t>(r.lcn) * cs + (from - start)),
+        static_cast<std::size_t>(to - from));
+  }
+}

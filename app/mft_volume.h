@@ -39,5 +39,8 @@ void mft_volume_close(MftVolume* v);
 // into `buf` (holes read as zeros). False on a read error or a range past the runs.
 bool mft_volume_read_data(const MftVolume& v, const std::vector<MftRun>& runs, std::uint64_t offset,
                           std::size_t n, std::uint8_t* buf);
+// Asks for the same range to be read ahead into the system's cache (a hint).
+void mft_volume_prefetch(const MftVolume& v, const std::vector<MftRun>& runs, std::uint64_t offset,
+                         std::size_t n);
 // Reads record `index` of the table into `buf` (record_size bytes), unparsed.
 bool mft_volume_read_record(const MftVolume& v, std::uint64_t index, std::uint8_t* buf);

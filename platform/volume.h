@@ -24,4 +24,7 @@ VolumeFile* platform_volume_open(const char* path, VolumeInfo* info, std::string
 // Reads `n` bytes at `offset` into `buf`; both must be multiples of the info's align.
 // Returns the bytes read (fewer only at the end), or -1 on an error.
 std::int64_t platform_volume_read(VolumeFile* v, std::int64_t offset, void* buf, std::size_t n);
+// Asks the system to start reading `n` bytes at `offset` into its cache, without
+// waiting (a hint: nothing happens where the system has no such call).
+void platform_volume_prefetch(VolumeFile* v, std::int64_t offset, std::size_t n);
 void platform_volume_close(VolumeFile* v);

@@ -59,6 +59,11 @@ std::int64_t platform_volume_read(VolumeFile* v, std::int64_t offset, void* buf,
   return static_cast<std::int64_t>(done);
 }
 
+void platform_volume_prefetch(VolumeFile* v, std::int64_t offset, std::size_t n) {
+  (void)::posix_fadvise(v->fd, static_cast<off_t>(offset), static_cast<off_t>(n),
+                        POSIX_FADV_WILLNEED);
+}
+
 void platform_volume_close(VolumeFile* v) {
   if (!v) return;
   ::close(v->fd);

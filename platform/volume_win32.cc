@@ -153,6 +153,10 @@ std::int64_t platform_volume_read(VolumeFile* v, std::int64_t offset, void* buf,
   return static_cast<std::int64_t>(done);
 }
 
+// NOTE: Windows has no read-ahead request for a file handle's range; the reads that
+// follow are what the system sees.
+void platform_volume_prefetch(VolumeFile*, std::int64_t, std::size_t) {}
+
 void platform_volume_close(VolumeFile* v) {
   if (!v) return;
   CloseHandle(v->h);

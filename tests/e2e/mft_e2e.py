@@ -61,11 +61,14 @@ TREE = [
 ]
 
 
-def write_host(root):
+def write_host(root, entries=TREE):
     os.makedirs(root)
-    for e in TREE:
+    for e in entries:
         p = os.path.join(root, *e[1].split("/"))
-        if e[0] == "dir":
+        if e[0] == "junction":  # a walk neither counts nor enters a link to a directory
+            os.symlink(os.path.relpath(os.path.join(root, *e[2].split("/")), os.path.dirname(p)),
+                       p, target_is_directory=True)
+        elif e[0] == "dir":
             os.makedirs(p, exist_ok=True)
         elif e[0] == "file":
             with open(p, "wb") as f:
@@ -85,6 +88,8 @@ def description(entries):
             out.append("F\t%s\t%d\t%d" % (e[1], e[2], ago(e[3])))
         elif e[0] == "link":
             out.append("L\t%s\t%s" % (e[1], e[2]))
+        elif e[0] == "junction":
+            out.append("J\t%s\t\\??\\C:\\%s" % (e[1], e[2].replace("/", "\\")))
         else:
             out.append("\t".join(e))
     return "\n".join(out) + "\n"
@@ -154,28 +159,199 @@ class Image:
             f.write(data)
 
 
+# ---- A fragmented $MFT, made by hand: libntfs-3g grows the table in one piece -------
+
+def unfix(rec):
+    """The record with the words its update sequence saved put back at the sector ends."""
+    r = bytearray(rec)
+    usa, count = struct.unpack_from("<HH", r, 4)
+    for i in range(1, count):
+        r[i * 512 - 2:i * 512] = r[usa + 2 * i:usa + 2 * i + 2]
+    return r
+
+
+def fix(r):
+    """The record with a new update sequence number written over its sector ends."""
+    usa, count = struct.unpack_from("<HH", r, 4)
+    usn = struct.unpack_from("<H", r, usa)[0] % 0xFFFF + 1
+    struct.pack_into("<H", r, usa, usn)
+    for i in range(1, count):
+        r[usa + 2 * i:usa + 2 * i + 2] = r[i * 512 - 2:i * 512]
+        struct.pack_into("<H", r, i * 512 - 2, usn)
+    return bytes(r)
+
+
+def attributes(r):
+    """[(type, bytes)] of a record whose fixups are undone."""
+    out, pos = [], struct.unpack_from("<H", r, 0x14)[0]
+    while struct.unpack_from("<I", r, pos)[0] != 0xFFFFFFFF:
+        length = struct.unpack_from("<I", r, pos + 4)[0]
+        out.append((struct.unpack_from("<I", r, pos)[0], bytearray(r[pos:pos + length])))
+        pos += length
+    return out
+
+
+def with_attributes(r, attrs):
+    """Record `r` (fixups undone) holding `attrs` instead of its own."""
+    first = struct.unpack_from("<H", r, 0x14)[0]
+    body = b"".join(bytes(a) for _, a in attrs) + b"\xff\xff\xff\xff\0\0\0\0"
+    out = bytearray(r[:first]) + body
+    struct.pack_into("<I", out, 0x18, len(out))
+    return out + bytes(len(r) - len(out))
+
+
+def encode_runs(runs):
+    """Mapping pairs of [(lcn, clusters)]."""
+    out, prev = b"", 0
+    for lcn, n in runs:
+        size = (n.bit_length() + 7) // 8
+        delta = lcn - prev
+        k = next(k for k in range(1, 9) if -(1 << (8 * k - 1)) <= delta < 1 << (8 * k - 1))
+        out += bytes([k << 4 | size]) + n.to_bytes(size, "little") + delta.to_bytes(k, "little",
+                                                                                    signed=True)
+        prev = lcn
+    return out + b"\0"
+
+
+def decode_runs(b):
+    runs, pos, lcn = [], 0, 0
+    while b[pos]:
+        size, k = b[pos] & 15, b[pos] >> 4
+        n = int.from_bytes(b[pos + 1:pos + 1 + size], "little")
+        lcn += int.from_bytes(b[pos + 1 + size:pos + 1 + size + k], "little", signed=True)
+        runs.append((lcn, n))
+        pos += 1 + size + k
+    return runs
+
+
+def nonresident(attr, lowest, runs, first_extent):
+    """A non-resident attribute like `attr` holding `runs` from VCN `lowest`."""
+    head = bytearray(attr[:0x40])
+    struct.pack_into("<H", head, 0x20, 0x40)
+    struct.pack_into("<QQ", head, 0x10, lowest, lowest + sum(n for _, n in runs) - 1)
+    if not first_extent:  # only the first extent holds the sizes
+        head[0x28:0x40] = bytes(0x18)
+    out = head + encode_runs(runs)
+    out += bytes(-len(out) % 8)
+    struct.pack_into("<I", out, 4, len(out))
+    return out
+
+
+def free_clusters(image, count):
+    """The first cluster of `count` free ones in the last half of the volume."""
+    r = unfix(image.records(8)[6])
+    data = next(a for t, a in attributes(r) if t == 0x80)
+    bitmap = b""
+    with open(image.path, "rb") as f:
+        for lcn, n in decode_runs(data[struct.unpack_from("<H", data, 0x20)[0]:]):
+            f.seek(lcn * image.cluster)
+            bitmap += f.read(n * image.cluster)
+    used = lambda c: bitmap[c // 8] >> (c % 8) & 1
+    total = os.path.getsize(image.path) // image.cluster
+    start = total // 2 + 64
+    while any(used(c) for c in range(start, start + count)):
+        start += 1
+    return start
+
+
+def fragment(path, behind_list):
+    """Moves the later half of $MFT's clusters elsewhere, zeroing where they were, and
+    describes them with a second run: in $MFT's own record, or (behind_list) in an
+    extension record that an attribute list names."""
+    image = Image(path)
+    rec0 = unfix(image.records(1)[0])
+    attrs = attributes(rec0)
+    i = next(i for i, (t, a) in enumerate(attrs) if t == 0x80 and a[9] == 0)
+    data = attrs[i][1]
+    runs = decode_runs(data[struct.unpack_from("<H", data, 0x20)[0]:])
+    assert len(runs) == 1, runs
+    lcn, n = runs[0]
+    keep = n // 2
+    moved = free_clusters(image, n - keep)
+    with open(path, "r+b") as f:
+        f.seek((lcn + keep) * image.cluster)
+        tail = f.read((n - keep) * image.cluster)
+        f.seek(moved * image.cluster)
+        f.write(tail)
+        f.seek((lcn + keep) * image.cluster)
+        f.write(bytes(len(tail)))
+    if not behind_list:
+        attrs[i] = (0x80, nonresident(data, 0, [(lcn, keep), (moved, n - keep)], True))
+        return image.poke(0, 0, fix(with_attributes(rec0, attrs)))
+    # The extension takes record 16, the first that the system files leave free.
+    ext_no, seq0 = 16, struct.unpack_from("<H", rec0, 0x10)[0]
+    assert not struct.unpack_from("<H", image.records(17)[ext_no], 0x16)[0] & 1
+    attrs[i] = (0x80, nonresident(data, 0, [(lcn, keep)], True))
+    ext_data = nonresident(data, keep, [(moved, n - keep)], False)
+    struct.pack_into("<H", ext_data, 0x0E, 0)
+    ext = bytearray(image.record)
+    ext[:4] = b"FILE"
+    struct.pack_into("<HH", ext, 4, 0x30, image.record // 512 + 1)
+    struct.pack_into("<HHHH", ext, 0x10, 1, 0, 0x38, 1)
+    struct.pack_into("<IIQHHI", ext, 0x1C, image.record, 0, seq0 << 48, 1, 0, ext_no)
+    ext = with_attributes(ext, [(0x80, ext_data)])
+    # One entry per attribute, in type order: where each lives and its first VCN.
+    entries = [(t, 0, 0, struct.unpack_from("<H", a, 0x0E)[0]) for t, a in attrs] + \
+        [(0x80, keep, ext_no, 0)]
+    value = b"".join(struct.pack("<IHBBQQH6x", t, 0x20, 0, 0x1A, vcn, rec | seq << 48, ident)
+                     for t, vcn, rec, ident in sorted(entries)
+                     for seq in [seq0 if rec == 0 else 1])
+    ident = struct.unpack_from("<H", rec0, 0x28)[0]
+    struct.pack_into("<H", rec0, 0x28, ident + 1)
+    head = bytearray(0x18)
+    struct.pack_into("<IIBBHHHIH", head, 0, 0x20, 0x18 + len(value) + -len(value) % 8, 0, 0,
+                     0x18, 0, ident, len(value), 0x18)
+    attrs.insert(1, (0x20, head + value + bytes(-len(value) % 8)))
+    image.poke(0, 0, fix(with_attributes(rec0, attrs)))
+    image.poke(ext_no, 0, fix(ext))
+
+
+# Many files of one age and size, written in the reverse of their paths' byte order, so
+# the table holds them the other way round: the list must still show the first paths.
+TIES = [("dir", d) for d in ("t", "t/b", "t/a", "u")] + [
+    ("file", "%s/same-%03d" % (d, i), 4096, 700) for d in ("u", "t/b", "t/a", "t")
+    for i in range(150, 0, -1)] + [("file", "older", 1, 900), ("file", "t/larger", 8192, 700)]
+
+# Junctions to full directories (one inside its own target): the targets' files count
+# once, under their own paths; a walk sees links to directories there.
+JUNCTIONS = [
+    ("dir", "data"), ("dir", "data/sub"), ("dir", "data/sub/deep"), ("dir", "other"),
+    ("file", "data/a", 100, 10), ("file", "data/sub/b", 2000, 400),
+    ("file", "data/sub/deep/c", 30, 1000), ("file", "other/d", 7, 2),
+    ("junction", "to-data", "data"), ("junction", "other/to-sub", "data/sub"),
+    ("junction", "data/sub/deep/up", "data"),
+]
+
+# Enough files that $MFT has outgrown its first clusters: a split through its middle
+# leaves records in use on both sides.
+FRAGMENTED = [("dir", "f")] + [("file", "f/n%03d" % i, 1000 + i, i % 50) for i in range(160)]
+
+ORACLE_EXTRAS = ([], ["-n", "100"], ["--min-size", "1K", "-n", "3"], ["--by-dir"],
+                 ["--json", "-n", "50"], ["--json", "--by-dir", "-n", "2"],
+                 ["--one-file-system", "-n", "0"],
+                 # --exclude: names of files and directories, then paths below PATH (a
+                 # directory's subtree goes with it; "/top.txt" names the top's own file)
+                 ["--exclude", "same*", "-n", "100"], ["--exclude", "one", "--by-dir"],
+                 ["--exclude", "a/*", "-n", "100", "--by-dir"],
+                 ["--exclude=c/one/two", "--exclude", "ünï/*.bin", "-n", "100"],
+                 ["--exclude", "*/same?", "--exclude", "/top.txt", "--json", "-n", "100"])
+
+
 @unittest.skipIf(SKIP, SKIP)
 class WalkOracle(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="tarnscan-mft-")
-        write_host(os.path.join(cls.tmp, "tree"))
-        make_image(os.path.join(cls.tmp, "tree.img"), TREE)
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tarnscan-mft-")
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def test_report_json_and_by_dir_match_the_walk(self):
-        for extra in ([], ["-n", "100"], ["--min-size", "1K", "-n", "3"], ["--by-dir"],
-                      ["--json", "-n", "50"], ["--json", "--by-dir", "-n", "2"],
-                      ["--one-file-system", "-n", "0"],
-                      # --exclude: names of files and directories, then paths below PATH
-                      # (a directory's subtree goes with it; "/top.txt" names the top's own)
-                      ["--exclude", "same*", "-n", "100"], ["--exclude", "one", "--by-dir"],
-                      ["--exclude", "a/*", "-n", "100", "--by-dir"],
-                      ["--exclude=c/one/two", "--exclude", "ünï/*.bin", "-n", "100"],
-                      ["--exclude", "*/same?", "--exclude", "/top.txt", "--json", "-n", "100"]):
+    def assert_mft_is_the_walk(self, entries, extras=ORACLE_EXTRAS, change=None):
+        shutil.rmtree(os.path.join(self.tmp, "tree"), ignore_errors=True)
+        write_host(os.path.join(self.tmp, "tree"), entries)
+        make_image(os.path.join(self.tmp, "tree.img"), entries)
+        if change:
+            change(os.path.join(self.tmp, "tree.img"))
+        for extra in extras:
             with self.subTest(extra=extra):
                 rc, want, _ = scan(["tree", "--no-follow"] + extra, self.tmp)
                 self.assertEqual(rc, 0)
@@ -190,6 +366,26 @@ class WalkOracle(unittest.TestCase):
                         got["now"] = want["now"]
                     self.assertEqual(got, want, w)
 
+    def test_report_json_and_by_dir_match_the_walk(self):
+        self.assert_mft_is_the_walk(TREE)
+
+    def test_ties_at_the_cut_list_the_first_paths(self):
+        self.assert_mft_is_the_walk(TIES, (["-n", "5"], ["-n", "151"], ["--json", "-n", "3"],
+                                           ["--by-dir", "-n", "1"],
+                                           # ties that only a path pattern leaves out
+                                           ["--exclude", "t/a/same-00?", "-n", "12"]))
+
+    def test_junctions_to_full_directories_are_not_entered(self):
+        self.assert_mft_is_the_walk(JUNCTIONS, (["-n", "100"], ["--by-dir"]))
+
+    def test_a_fragmented_table_is_read_through_its_runs(self):
+        for behind_list in (False, True):
+            with self.subTest(behind_list=behind_list):
+                self.assert_mft_is_the_walk(FRAGMENTED, (["-n", "200"], ["--by-dir"]),
+                                            lambda p: fragment(p, behind_list))
+                rc, out, err = scan(["tree.img", "--mft", "-n", "0", "--json"], self.tmp)
+                self.assertEqual(json.loads(out)["total"]["files"], 160)
+
 
 # (name, tree description, paths expected under the image with their sizes)
 NTFS_ONLY = [
@@ -200,6 +396,10 @@ NTFS_ONLY = [
     ("symbolic links and junctions are neither counted nor entered",
      [("dir", "d"), ("file", "d/f", 9, 1), ("S", "lnk", "d/f"), ("J", "jn", "d")],
      {"d/f": (9, 1)}),
+    ("a junction's own entries are not counted either",
+     [("dir", "j"), ("dir", "j/sub"), ("file", "j/in", 5, 5), ("file", "j/sub/in", 6, 6),
+      ("J", "j", "\\??\\C:\\elsewhere"), ("file", "out", 7, 7)],
+     {"out": (7, 7)}),
     ("the system's own files are never counted", [], {}),
     ("200 names of one file, in extension records",
      [("file", "m/f0", 1234, 70)] + [("link", "m/f%d" % i, "m/f0") for i in range(1, 200)],

@@ -6,7 +6,8 @@
 //                          last written at `mtime` (seconds since 1970)
 //   L path existing        another name (a hard link) for the file `existing`
 //   S path target          a symbolic link (a file with a symlink reparse point)
-//   J path target          a junction (a directory with a mount-point reparse point)
+//   J path target          a junction (a directory with a mount-point reparse point);
+//                          an existing directory becomes one, keeping its entries
 //   A path stream size     a named stream on `path`
 //   X path                 deletes the file `path`
 //   T path mtime           sets only $STANDARD_INFORMATION's times; the names keep theirs
@@ -158,7 +159,7 @@ bool run(const std::vector<std::string>& f) {
   if (f.size() < 2) return false;
   const std::string& path = f[1];
   if (op == "D" || op == "J") {
-    ntfs_inode* ni = create(path, S_IFDIR);
+    ntfs_inode* ni = op == "J" && g_records.count(path) ? open_path(path) : create(path, S_IFDIR);
     if (!ni) return false;
     const bool ok = op == "D" || (f.size() > 2 && set_reparse(ni, kTagMountPoint, f[2]));
     return ntfs_inode_close(ni) == 0 && ok;
