@@ -40,7 +40,6 @@ constexpr int kMaxWorkers = 64;
 constexpr std::size_t kMaxListBytes = 1u << 24;  // an attribute list larger is damage
 constexpr std::size_t kMaxExtensions = 4096;     // extension records of one file
 constexpr std::size_t kDirBatch = 256;           // directories handed to the table at once
-constexpr std::int64_t kSecondsPerDay = 86400;
 // Tests ask for a number of workers through the environment (the command line has no
 // option for it).
 constexpr const char* kWorkersVariable = "TARNSCAN_WORKERS";
@@ -115,15 +114,6 @@ struct Worker {
 // path patterns are checked once the directory's path is known (masked_out, resolve).
 bool admit(const Shared& sh, const std::string& name) {
   return !exclude_by_name(sh.params->exclude, name);
-}
-
-std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
-  const std::int64_t neg = mtime == std::numeric_limits<std::int64_t>::min()
-                               ? std::numeric_limits<std::int64_t>::max()
-                               : -mtime;
-  const std::int64_t days = add_saturated(now, neg) / kSecondsPerDay;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The path of directory `rec`, known to be under the top, below the top: "/a/b" (empty
@@ -419,16 +409,6 @@ int worker_count() {
   return std::max(1, std::min(wanted, kMaxWorkers));
 }
 
-// Adds summary `d` into `p` (a top entry's files seen by more than one worker).
-void add_summary(DirSummary& p, const DirSummary& d) {
-  if (p.newest_days < 0 || (d.newest_days >= 0 && d.newest_days < p.newest_days))
-    p.newest_days = d.newest_days;
-  p.files = add_saturated(p.files, d.files);
-  p.bytes = add_saturated(p.bytes, d.bytes);
-  p.bytes_over_90 = add_saturated(p.bytes_over_90, d.bytes_over_90);
-  p.bytes_over_365 = add_saturated(p.bytes_over_365, d.bytes_over_365);
-}
-
 // After the pass, on the worker's own thread, every directory known: its counts of the
 // directories under the top into its totals and its summaries of the top's entries,
 // and its candidates, with their paths, into the list.
@@ -473,7 +453,7 @@ void fold(Worker& w, const std::string& top) {
     if (!by_dir) continue;
     const std::uint64_t part = node ? node->part : 0;
     auto it = f.parts.try_emplace(part, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
-    add_summary(it->second, one);
+    dir_summary_add(it->second, one);
   }
   std::unordered_map<std::uint64_t, DirCounts>().swap(w.counts);
   prune(w, true);
@@ -533,7 +513,7 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     bad += f.bad;
     for (const auto& kv : f.parts) {
       auto it = parts.try_emplace(kv.first, DirSummary{std::string(), -1, 0, 0, 0, 0}).first;
-      add_summary(it->second, kv.second);
+      dir_summary_add(it->second, kv.second);
     }
   }
   sh.bad.fetch_add(bad, std::memory_order_relaxed);
@@ -542,10 +522,7 @@ void finish(Shared& sh, std::vector<Worker>& ws, const std::string& top) {
     kv.second.path = kv.first == 0 ? top : top + path_below_top(sh, kv.first);
     s.by_dir.push_back(std::move(kv.second));
   }
-  std::sort(s.by_dir.begin(), s.by_dir.end(), [](const DirSummary& a, const DirSummary& b) {
-    if (a.bytes_over_365 != b.bytes_over_365) return a.bytes_over_365 > b.bytes_over_365;
-    return a.path < b.path;
-  });
+  dir_summaries_sort(s.by_dir);
 }
 
 }  // namespace

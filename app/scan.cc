@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "app/format.h"
 #include "app/scan_hooks.h"
@@ -14,6 +15,8 @@ const char* const bnames[kBucketCount] = {"< 1 day",    "1-7 days",    "7-30 day
                                           "30-90 days", "90-365 days", "> 1 year"};
 
 namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 ScanState g_scan;
 
@@ -62,7 +65,8 @@ void scan_reset() {
 }
 
 void dir_summary_add(DirSummary& a, const DirSummary& b) {
-  if (b.newest_days < a.newest_days) a.newest_days = b.newest_days;
+  if (a.newest_days < 0 || (b.newest_days >= 0 && b.newest_days < a.newest_days))
+    a.newest_days = b.newest_days;
   a.files = add_saturated(a.files, b.files);
   a.bytes = add_saturated(a.bytes, b.bytes);
   a.bytes_over_90 = add_saturated(a.bytes_over_90, b.bytes_over_90);
@@ -74,6 +78,15 @@ void dir_summaries_sort(std::vector<DirSummary>& rows) {
     if (a.bytes_over_365 != b.bytes_over_365) return a.bytes_over_365 > b.bytes_over_365;
     return a.path < b.path;
   });
+}
+
+std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
+  const std::int64_t neg = mtime == std::numeric_limits<std::int64_t>::min()
+                               ? std::numeric_limits<std::int64_t>::max()
+                               : -mtime;
+  const std::int64_t days = add_saturated(now, neg) / kSecondsPerDay;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 int bucket_of_days(std::int32_t days) {

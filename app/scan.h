@@ -115,9 +115,12 @@ void scan_sort_files();
 // without sorting the rest (the order of the others is left unfixed).
 void scan_sort_top(std::uint64_t n);
 // Adds the counts of `b` to `a`, two summaries of one part (saturated; the newest age
-// is the smaller).
+// is the smaller, and -1 stands for no file yet).
 void dir_summary_add(DirSummary& a, const DirSummary& b);
 // Sorts summaries as by_dir lists them: most bytes over a year first, then by path.
 void dir_summaries_sort(std::vector<DirSummary>& rows);
 // Bucket 0..5 of a file `days` old.
 int bucket_of_days(std::int32_t days);
+// Whole days from `mtime` to `now` (seconds since 1970), truncated toward zero, clamped
+// to 32 bits.
+std::int32_t age_in_days(std::int64_t now, std::int64_t mtime);

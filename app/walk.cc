@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 // More threads than this gain nothing on one tree and cost descriptors. Reads that
 // wait on the disk gain from more threads than processors, up to this many.
 constexpr int kMaxWorkers = 64;
@@ -113,16 +112,6 @@ struct Worker {
   std::int64_t dir_bytes = 0;
   MapCounts own;  // with a map sink: the own files of the directory being read
 };
-
-// Whole days from `mtime` to `now`, truncated toward zero, clamped to 32 bits.
-std::int32_t age_in_days(std::int64_t now, std::int64_t mtime) {
-  const std::int64_t neg = mtime == std::numeric_limits<std::int64_t>::min()
-                               ? std::numeric_limits<std::int64_t>::max()
-                               : -mtime;
-  const std::int64_t days = add_saturated(now, neg) / kSecondsPerDay;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      days, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Adds what was counted since the last time to the counters that progress reads.
 void publish(Worker& w) {

@@ -376,6 +376,10 @@ class WalkOracle(unittest.TestCase):
                                            ["--exclude", "t/a/same-00?", "-n", "12"]))
 
     def test_junctions_to_full_directories_are_not_entered(self):
+        if harness.IS_WINDOWS:
+            # The image is read the same way there; it is the oracle that fails.
+            self.skipTest("Wine shows the host's symbolic links as plain folders, so a walk "
+                          "there is no oracle for links")
         self.assert_mft_is_the_walk(JUNCTIONS, (["-n", "100"], ["--by-dir"]))
 
     def test_a_fragmented_table_is_read_through_its_runs(self):
