@@ -17,6 +17,7 @@
 #include "app/map_data.h"
 #include "app/map_layout.h"
 #include "app/tarnscan.h"
+#include "frame/companion.h"
 #include "frame/options.h"
 #include "frame/theme.h"
 #include "render/card.h"
@@ -46,7 +47,6 @@ struct MapView {
   Clock::time_point started;
   Clock::time_point shown_progress;
   bool scanning = true;
-  bool services_later = false;  // a screenshot waits for the finished map
   // The map.
   MapTree tree;
   std::int32_t shown = 0;
@@ -200,7 +200,7 @@ void finish_scan(MapView& v) {
   if (!print_result(v.report)) report_write_error(errno);
   relayout(v);
   draw(v);
-  if (v.services_later) vn_shell_start_services(*v.shell);
+  vn_arm_screenshot();
 }
 
 // While scanning: the progress about five times a second; false once the map is shown.
@@ -287,12 +287,12 @@ unsigned long pixel_of(const VnShell& s, const Srgb& c) {
 
 int map_main(const std::string& path, const VnTheme* theme) {
   VnShell shell;
-  const bool shot = !g_opts.screenshot.empty();
-  if (!vn_shell_open(shell, kTitle, theme, !shot)) return 1;
+  // A screenshot waits for the finished map; the log starts with the window.
+  vn_hold_screenshot();
+  if (!vn_shell_open(shell, kTitle, theme)) return 1;
   MapView v;
   v.shell = &shell;
   v.top = path;
-  v.services_later = shot;
   v.width = shell.geometry.width;
   v.height = shell.geometry.height;
   for (int b = 0; b < kBucketCount; ++b) v.palette[b] = pixel_of(shell, kMapPalette[b]);

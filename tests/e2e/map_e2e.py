@@ -244,6 +244,48 @@ class LongScan(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 1.0 * SLOW)
         self.assertNotIn("by directory", w.out(), "the scan ran to its end")
 
+    def test_log_starts_at_once_and_screenshot_waits_for_the_map(self):
+        shot = os.path.join(self.dir.name, "long.png")
+        log = os.path.join(self.dir.name, "long.csv")
+        w, throttle = self.open_slowed("--screenshot", shot, "--logging", log)
+        # The log's first row comes while the scan is still under way.
+        for _ in range(400):
+            if harness.log_events(log):
+                break
+            throttle.cycle(slices=1)
+        self.assertEqual(harness.log_events(log)[:1], ["sample"])
+        self.assertNotIn("by directory", w.out(), "the scan ended too soon")
+        throttle.free()
+        self.assertTrue(w.wait_out("by directory"), w.err())
+        ended = time.monotonic()
+        self.assertTrue(harness.ended_with(w.wait_exit(), 0), w.err())
+        # Captured once the map has settled, not before it was there.
+        self.assertGreater(time.monotonic() - ended, 1.5)
+        counts = map_colour_counts(harness.read_png(shot))
+        self.assertGreater(sum(counts.values()), 0.5 * (760 - 20) * (560 - 98), counts)
+
+
+class Services(unittest.TestCase):
+    def test_refused_log_is_reported_before_any_scan(self):
+        # A log whose header is another's: refused at once, with or without a
+        # screenshot to take later, and the file is kept.
+        with tempfile.TemporaryDirectory() as d:
+            fixture(os.path.join(d, "tree"))
+            log = os.path.join(d, "other.csv")
+            for extra in ([], ["--screenshot", os.path.join(d, "s.png")]):
+                with self.subTest(extra=extra):
+                    with open(log, "w") as f:
+                        f.write("timestamp,app,event\n")
+                    r = harness.run(["--map", os.path.join(d, "tree"), "--logging", log] + extra,
+                                    env=display_env())
+                    self.assertEqual(r.returncode, 2)
+                    self.assertIn("error: logging file %s exists with different header" % log,
+                                  harness.text(r.stderr))
+                    self.assertEqual(r.stdout, b"", "no scan ends before the refusal")
+                    self.assertFalse(os.path.exists(os.path.join(d, "s.png")))
+                    with open(log) as f:
+                        self.assertEqual(f.read(), "timestamp,app,event\n")
+
 
 if __name__ == "__main__":
     harness.main()
