@@ -210,14 +210,14 @@ class LongScan(unittest.TestCase):
         throttle.hold()
         return w, throttle
 
-    def test_progress_advances_and_escape_ends_mid_scan(self):
-        w, throttle = self.open_slowed()
+    def progress_captures(self, w, throttle):
+        """Two captures of the status line while the scan runs, the second after the
+        progress was redrawn: a turn at a time until the line shows the progress; then a
+        few turns to scan a part of the tree, a pause held (longer than the time between
+        two updates: the clock runs on while it is stopped) and a turn at a time again
+        until the line has changed. Every capture is taken while it is stopped."""
         display = xserver.shared().display
         status = lambda: get_image(display, int(w.wid), 10, 560 - 30, 740, 22)
-        # A turn at a time until the status line shows the progress; then a few turns to
-        # scan a part of the tree, a pause held (longer than the time between two
-        # updates: the clock runs on while it is stopped) and a turn at a time again until
-        # the line has changed. Every capture is taken while it is stopped.
         first = status()
         for _ in range(400):
             if first and len(set(first[i:i + 4] for i in range(0, len(first), 4))) > 1:
@@ -228,13 +228,27 @@ class LongScan(unittest.TestCase):
         time.sleep(0.3)
         second = status()
         for _ in range(400):
-            if second != first:
+            if second != first or "by directory" in w.out():
                 break
             throttle.cycle(slices=1)
             second = status()
+        return first, second
+
+    def test_progress_advances_and_escape_ends_mid_scan(self):
+        # NOTE: on a loaded machine the window's thread, which waits on the X server, now
+        # and then falls so far behind the walk that the scan ends before the second
+        # capture. That run says nothing either way and is made again, twice at most; a
+        # status line that never changes fails every run.
+        for _ in range(3):
+            w, throttle = self.open_slowed()
+            first, second = self.progress_captures(w, throttle)
+            if "by directory" not in w.out():
+                break
+            throttle.free()
+            w.stop()
         self.assertIsNotNone(first)
         self.assertNotEqual(first, second, "the status line did not change")
-        self.assertNotIn("by directory", w.out(), "the scan ended too soon")
+        self.assertNotIn("by directory", w.out(), "the scan ended too soon, three times")
         # Escape while it runs (still slowed down): it ends long before the scan would.
         throttle.cycle()
         start = time.monotonic()
