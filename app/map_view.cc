@@ -1,6 +1,8 @@
 // The age map's view: labels, layout and painting. Start at map_view_relayout.
 #include "app/map_view.h"
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 
 #include "app/tarnscan.h"
@@ -9,6 +11,7 @@
 #include "render/draw.h"
 #include "render/style.h"
 #include "widgets/label.h"
+#include "widgets/widget.h"
 #include "widgets/window_shell.h"
 
 namespace {
@@ -16,6 +19,8 @@ namespace {
 constexpr int kMargin = 10;
 constexpr int kLine = 22;
 constexpr int kSwatch = 14;
+constexpr int kSwatchGap = 6;  // from a legend swatch to its text
+constexpr int kEntryGap = 12;  // at least, between two legend entries
 
 using Clock = std::chrono::steady_clock;
 
@@ -113,6 +118,44 @@ void map_view_labels(MapView& v) {
     v.status->set_text(idle_text(v));
 }
 
+namespace {
+
+// Places the legend's labels (their swatches go left of them), the last row at `top`:
+// each entry as wide as its widest text, "NAME 100%", needs, the space a row has left
+// shared out between its entries. Returns the rows it takes: one, or two of three
+// entries when one row cannot hold them all.
+int place_legend(MapView& v, int top) {
+  const SStyle style = vn_widget_style(v.legend[0]->style_mgr, v.legend[0]->style_name);
+  const int pad = vn_control_padding(style);
+  int need[kBucketCount];
+  int all = -kEntryGap;
+  for (int b = 0; b < kBucketCount; ++b) {
+    need[b] = kSwatch + kSwatchGap + vn_text_width(style, fmt("%s 100%%", bnames[b])) + 2 * pad;
+    all += need[b] + kEntryGap;
+  }
+  const int room = v.width - 2 * kMargin;
+  const int per_row = all <= room ? kBucketCount : kBucketCount / 2;
+  const int rows = kBucketCount / per_row;
+  for (int r = 0; r < rows; ++r) {
+    const int first = r * per_row;
+    int used = -kEntryGap;
+    for (int b = first; b < first + per_row; ++b) used += need[b] + kEntryGap;
+    const int spare = std::max(0, room - used) / per_row;
+    int x = kMargin;
+    for (int b = first; b < first + per_row; ++b) {
+      GtkLabel* l = v.legend[b];
+      l->x1 = x + kSwatch + kSwatchGap;
+      l->x2 = x + need[b] + spare;
+      l->y1 = top - (rows - 1 - r) * kLine;
+      l->y2 = l->y1 + kLine;
+      x = l->x2 + kEntryGap;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
 void map_view_relayout(MapView& v) {
   const int w = v.width;
   const int h = v.height;
@@ -124,11 +167,10 @@ void map_view_relayout(MapView& v) {
   };
   place(v.title, kMargin, 6, w - 2 * kMargin);
   place(v.status, kMargin, h - kLine - 8, w - 2 * kMargin);
+  // The legend's last row just above the status line; the map between it and the title.
   const int legend_y = h - 2 * kLine - 14;
-  const int cell = (w - 2 * kMargin) / kBucketCount;
-  for (int b = 0; b < kBucketCount; ++b)
-    place(v.legend[b], kMargin + b * cell + kSwatch + 6, legend_y, cell - kSwatch - 8);
-  v.frame = VnTile{kMargin, 6 + kLine + 6, w - kMargin, legend_y - 6, 0, 0};
+  const int rows = place_legend(v, legend_y);
+  v.frame = VnTile{kMargin, 6 + kLine + 6, w - kMargin, legend_y - (rows - 1) * kLine - 6, 0, 0};
   v.tiles.clear();
   v.pixels.clear();
   v.hovered = -1;
@@ -159,7 +201,7 @@ void map_view_draw(MapView& v) {
   v.status->draw();
   for (int b = 0; b < kBucketCount; ++b) {
     GtkLabel* l = v.legend[b];
-    const int x = l->x1 - kSwatch - 6;
+    const int x = l->x1 - kSwatch - kSwatchGap;
     const int y = l->y1 + (kLine - kSwatch) / 2;
     XSetForeground(d, gc, v.outline);
     XFillRectangle(d, canvas, gc, x, y, kSwatch, kSwatch);

@@ -19,8 +19,9 @@ DAY = 86400
 # The palette, new to old (app/map_layout.cc).
 PALETTE = [(0x7a, 0xd1, 0x51), (0x35, 0xb7, 0x79), (0x1f, 0x9e, 0x89),
            (0x26, 0x82, 0x8e), (0x31, 0x68, 0x8e), (0x3e, 0x4a, 0x89)]
-# Where the map lies in a window of the default 760 x 560 (app/map_window.cc).
-MAP_LEFT, MAP_TOP = 10, 34
+# Where the map lies in a window of the default 760 x 560 (app/map_view.cc): below the
+# title line, above the legend's two rows and the status line.
+MAP_LEFT, MAP_TOP, MAP_BELOW = 10, 34, 86
 
 
 def display_env(**extra):
@@ -88,7 +89,7 @@ def map_colour_counts(png):
     legend's swatches below them use the colours too)."""
     counts = {c: 0 for c in PALETTE}
     width, height = png.size()
-    for y in range(MAP_TOP, height - 64):
+    for y in range(MAP_TOP, height - MAP_BELOW):
         for x in range(width):
             p = png.pixel(x, y)[:3]
             if p in counts:
@@ -128,9 +129,26 @@ class Areas(unittest.TestCase):
             counts = map_colour_counts(png)
             new, mid, old = counts[PALETTE[1]], counts[PALETTE[3]], counts[PALETTE[5]]
             total = new + mid + old
-            self.assertGreater(total, 0.8 * (width - 20) * (height - 98))
+            self.assertGreater(total, 0.8 * (width - 20) * (height - MAP_TOP - MAP_BELOW))
             for got, want in ((old, 400 / 700), (mid, 200 / 700), (new, 100 / 700)):
                 self.assertAlmostEqual(got / total, want, delta=0.03, msg=str(counts))
+            # The legend: every swatch once, with room on its left that no text of the
+            # entry before it runs into.
+            background = png.pixel(2, 2)
+            swatches = {}
+            for y in range(height - MAP_BELOW, height - 30):
+                for x in range(1, width):
+                    p = png.pixel(x, y)
+                    if p in counts and png.pixel(x - 1, y) not in counts:
+                        swatches.setdefault(p, set()).add((x, y))
+            self.assertEqual(sorted(swatches), sorted(PALETTE))
+            for colour, points in swatches.items():
+                xs = {x for x, _ in points}
+                self.assertEqual(len(xs), 1, "one swatch of %r" % (colour,))
+                x0, ys = xs.pop(), [y for _, y in points]
+                for y in range(min(ys), max(ys) + 1):
+                    for x in range(max(0, x0 - 11), x0 - 1):
+                        self.assertEqual(png.pixel(x, y), background, "left of %r" % (colour,))
 
 
 class Navigate(unittest.TestCase):
@@ -276,7 +294,8 @@ class LongScan(unittest.TestCase):
         # Captured once the map has settled, not before it was there.
         self.assertGreater(time.monotonic() - ended, 1.5)
         counts = map_colour_counts(harness.read_png(shot))
-        self.assertGreater(sum(counts.values()), 0.5 * (760 - 20) * (560 - 98), counts)
+        self.assertGreater(sum(counts.values()), 0.5 * (760 - 20) * (560 - MAP_TOP - MAP_BELOW),
+                           counts)
 
 
 class Services(unittest.TestCase):
