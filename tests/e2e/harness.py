@@ -193,6 +193,7 @@ class Throttle:
         self.proc, self.run, self.pause = proc, run, pause
         self._cv = threading.Condition()
         self._mode, self._slices, self._stopped = "cycle", None, False
+        self._ended = False  # the thread has ended (the program ended, or free())
         self._thread = threading.Thread(target=self._loop, daemon=True)
         self._thread.start()
 
@@ -223,6 +224,9 @@ class Throttle:
                         continue
             time.sleep(self.pause)
         self._send(signal.SIGCONT)
+        with self._cv:
+            self._ended = True
+            self._cv.notify_all()
 
     def _wait_stopped(self):
         # Every thread in the stopped state, "T" in /proc (at most a second).
@@ -247,7 +251,7 @@ class Throttle:
             self._mode, self._slices, self._stopped = "cycle", slices, False
             self._cv.notify_all()
             if slices is not None:
-                self._cv.wait_for(lambda: self._stopped or self.proc.poll() is not None)
+                self._cv.wait_for(lambda: self._stopped or self._ended)
 
     def hold(self):
         """Stops the program at the end of the turn under way (or of one more turn)."""
