@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/format.h"
 #include "app/gui_actions.h"
+#include "app/result.h"
+#include "app/selftest.h"
 #include "frame/theme.h"
 #include "render/card.h"
 #include "render/draw.h"

@@ -1,6 +1,6 @@
 // The companion thread and its start-up: wake pipe, log, signal handlers, then a loop
-// that writes a "sample" row every interval, takes the screenshot 2 s after start and
-// ends the process once a stop signal has been seen.
+// that writes a "sample" row every interval, takes the screenshot 2 s after start (or
+// after the window armed it) and ends the process once a stop signal has been seen.
 #include "frame/companion.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@ int g_vn_wait[2] = {-1, -1};
 namespace {
 
 constexpr double kSettleSeconds = 2.0;  // screenshot delay after the thread starts
+constexpr double kArmPoll = 0.05;       // how often a held screenshot looks for its arming
 constexpr double kMinInterval = 0.001;  // never more than 1,000 samples a second
 constexpr double kIdleSeconds = 3600.0;
 constexpr int kMaxTimeoutMs = 2147483647;
@@ -38,18 +39,21 @@ constexpr double kMaxTimeoutSeconds = 2147483.0;
 enum ShotOwner { kShotOpen = 0, kShotCompanion = 1, kShotGui = 2 };
 std::atomic<int> g_shot_owner{kShotOpen};
 
+// True from vn_hold_screenshot until vn_arm_screenshot.
+std::atomic<bool> g_shot_held{false};
+
 // SIGTERM and SIGINT: the flag and one byte, nothing else.
 void on_stop_signal(int) {
   g_vn_stop.store(1);
   vn_wake_poke();
 }
 
-// Time until the earliest pending deadline (the settle time of a screenshot run, the
-// next sample); an hour when nothing is pending or `next` is negative.
-double wait_seconds(bool shot, bool sampling, double next, double el) {
+// Time until the earliest pending deadline (the screenshot due at `shot_at`, the next
+// sample); an hour when nothing is pending or `next` is negative.
+double wait_seconds(bool shot, double shot_at, bool sampling, double next, double el) {
   if (sampling && next < 0) return kIdleSeconds;
-  if (shot && sampling) return (next < kSettleSeconds ? next : kSettleSeconds) - el;
-  if (shot) return kSettleSeconds - el;
+  if (shot && sampling) return (next < shot_at ? next : shot_at) - el;
+  if (shot) return shot_at - el;
   if (sampling) return next - el;
   return kIdleSeconds;
 }
@@ -132,6 +136,14 @@ void vn_start_common(Display* display, Window window) {
   std::thread(vn_common_thread, display, window).detach();
 }
 
+void vn_hold_screenshot() {
+  g_shot_held.store(true);
+}
+
+void vn_arm_screenshot() {
+  g_shot_held.store(false);
+}
+
 void vn_end_common() {
   if (!shot_claim(kShotGui)) park();
 }
@@ -143,6 +155,8 @@ void vn_common_thread(Display* display, Window window) {
   const bool sampling = !g_opts.logging.empty();
   const double interval = g_opts.interval;
   double next = 0;
+  bool armed = !g_shot_held.load();
+  double shot_at = kSettleSeconds;
   if (sampling) {
     write_sample();
     next = vn_sample_next(0, 0, interval);
@@ -151,12 +165,18 @@ void vn_common_thread(Display* display, Window window) {
     if (g_vn_stop.load()) finish(0);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
     double el = static_cast<double>(ms.count()) / 1000.0;
-    if (shot && el >= kSettleSeconds) take_screenshot(display, window);
+    if (shot && !armed && !g_shot_held.load()) {
+      armed = true;
+      shot_at = el + kSettleSeconds;
+    }
+    if (shot && armed && el >= shot_at) take_screenshot(display, window);
     if (sampling && el >= next) {
       write_sample();
       next = vn_sample_next(next, el, interval);
     }
-    double wait = wait_seconds(shot, sampling, next, el);
+    double wait = wait_seconds(shot && armed, shot_at, sampling, next, el);
+    // NOTE: the arming is looked for in short steps: the wake pipe is the signals' alone.
+    if (shot && !armed) wait = std::min(wait, kArmPoll);
     if (wait > 0) vn_wait_for_signal(wait);
   }
 }

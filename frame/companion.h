@@ -20,6 +20,13 @@ extern int g_vn_wait[2];
 // detached thread.
 void vn_start_common(Display* display, Window window);
 
+// A window that is not ready to be captured when it opens (one that loads its content)
+// calls vn_hold_screenshot before vn_start_common, and vn_arm_screenshot once it is: the
+// screenshot is then taken when the window has settled after that, instead of after its
+// start. The log and the stop signals are not held.
+void vn_hold_screenshot();
+void vn_arm_screenshot();
+
 // Called by the GUI once its event loop has ended, before it closes the display. A
 // screenshot that has begun is finished and reported first: the companion thread then
 // ends the process, so this does not return. Otherwise no screenshot starts any more.

@@ -271,7 +271,7 @@ void draw_all() {
 
 int gui_main(const VnWindowApp& app) {
   VnShell shell;
-  if (!vn_shell_open(shell, kTitle, app.theme, true)) return 1;
+  if (!vn_shell_open(shell, kTitle, app.theme)) return 1;
   {
     SStyle_Manager styles(shell.display, shell.window, shell.screen, shell.gc);
     g_styles = &styles;

@@ -35,7 +35,7 @@ unsigned long background_pixel(Display* display, int screen, const VnTheme* them
 
 }  // namespace
 
-bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme, bool services_now) {
+bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme) {
   shell.display = XOpenDisplay(nullptr);
   g_display = shell.display;
   if (!shell.display) {
@@ -55,7 +55,7 @@ bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme, bool
   g_window = shell.window;
   g_window_background = shell.background;
   g_vn_window_image = xf::retained_image;
-  if (services_now) vn_shell_start_services(shell);
+  vn_start_common(d, shell.window);
 
   XStoreName(d, shell.window, title);
   vn_window_identify(d, shell.window, geo);
@@ -67,10 +67,6 @@ bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme, bool
   shell.gc = VNXDefaultGC(d, shell.screen);
   g_gc = shell.gc;
   return true;
-}
-
-void vn_shell_start_services(const VnShell& shell) {
-  vn_start_common(shell.display, shell.window);
 }
 
 bool vn_shell_present(const XExposeEvent& e) {

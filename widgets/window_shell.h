@@ -25,15 +25,11 @@ struct VnShell {
 
 // Opens the display and creates, names, identifies and maps the window of `title`
 // (geometry from g_opts, background from `theme`), with the event mask every Vantle
-// window selects; g_display, g_window, g_gc and g_window_background are set. With
-// `services_now` the companion services start before the window is named, otherwise
-// the caller starts them with vn_shell_start_services. false after "tarnscan: cannot
-// open display" on standard error.
-bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme, bool services_now);
-
-// Starts the companion services for the shell's window (frame/companion.h): does
-// nothing without --logging and --screenshot. At most once per run.
-void vn_shell_start_services(const VnShell& shell);
+// window selects; g_display, g_window, g_gc and g_window_background are set. The
+// companion services (frame/companion.h: nothing without --logging and --screenshot)
+// start before the window is named. false after "tarnscan: cannot open display" on
+// standard error.
+bool vn_shell_open(VnShell& shell, const char* title, const VnTheme* theme);
 
 // Repairs an exposed rectangle from the retained copy (under the display lock, which a
 // screenshot also takes); false when the caller must repaint.

@@ -30,29 +30,16 @@ def xdotool(*args):
     return xserver.xdotool(*args, timeout=30 * SLOW)
 
 
-class Window(harness.Program):
+class Window(harness.WindowProgram):
     """One running window: its process, its X id and everything it printed."""
 
+    TITLE = TITLE
+
     def __init__(self, args=(), cwd=None, **env):
-        # A window of an earlier run may still be on the display for a moment.
-        self._earlier = set(xserver.window_ids(TITLE))
         super().__init__(list(args), env=display_env(**env), cwd=cwd)
-        # Stop looking as soon as the process has ended: its window will not come.
-        found = wait_for(lambda: self._find() or self.poll() is not None, 60)
-        self.wid = found if found is not True else None
-
-    def _find(self):
-        ids = [i for i in xserver.window_ids(TITLE) if i not in self._earlier]
-        return ids[-1] if ids else None
-
-    def click(self, point, button=1):
-        xdotool("mousemove", "--window", self.wid, point[0], point[1], "click", button)
 
     def type(self, text):
         xdotool("type", "--delay", 20, "--", text)
-
-    def key(self, *names):
-        xdotool("key", "--delay", 20, *names)
 
     def geometry(self):
         """((x, y), (width, height)) as the X server reports them."""

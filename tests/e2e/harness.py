@@ -11,14 +11,18 @@ import os
 import pty
 import re
 import shlex
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
 from xml.sax.saxutils import quoteattr
+
+import xserver
 
 BIN = os.environ.get("TARNSCAN_BIN", "")
 RUNNER = shlex.split(os.environ.get("TARNSCAN_RUNNER", ""))
@@ -193,6 +197,123 @@ def terminal_last_line(data):
             line[col] = m.group(0)[0]
             col += 1
     return bytes(line), col
+
+
+class WindowProgram(Program):
+    """A program that opens one top-level window named TITLE on the shared X server: its
+    process and the window's X id, `wid` (None when the program ended without one).
+    `on_start(program)`, when given, runs right after the start, before the wait."""
+
+    TITLE = ""
+
+    def __init__(self, args, env=None, cwd=None, on_start=None):
+        # A window of an earlier run may still be on the display for a moment.
+        earlier = set(xserver.window_ids(self.TITLE))
+        super().__init__(args, env=env, cwd=cwd)
+        if on_start:
+            on_start(self)
+
+        def find():
+            ids = [i for i in xserver.window_ids(self.TITLE) if i not in earlier]
+            return ids[-1] if ids else None
+
+        # Stop looking as soon as the process has ended: its window will not come.
+        found = wait_for(lambda: find() or self.poll() is not None, 60)
+        self.wid = found if found is not True else None
+
+    def click(self, point, button=1):
+        xserver.xdotool("mousemove", "--window", self.wid, point[0], point[1], "click",
+                        button, timeout=30 * SLOW)
+
+    def key(self, *names):
+        xserver.xdotool("key", "--delay", 20, *names, timeout=30 * SLOW)
+
+
+class Throttle:
+    """Slows a running program down from the outside, as a CPU limiter does: a thread
+    sends it SIGCONT and SIGSTOP (through its Popen, so by its pid) on a duty cycle, `run`
+    seconds running in every `run + pause`, so that what takes a fraction of a second
+    takes many. The X server keeps the pixels of a stopped program's window, so a capture
+    while it is held shows what it drew last. Under Wine the pid is the Unix process of
+    the Windows program itself: the runner execs into it.
+
+    cycle() runs the duty cycle (for `slices` turns, then holds again); hold() stops the
+    program and returns once every one of its threads has stopped; free() lets it run at
+    full speed for good and ends the thread."""
+
+    def __init__(self, proc, run=0.002, pause=0.028):
+        self.proc, self.run, self.pause = proc, run, pause
+        self._cv = threading.Condition()
+        self._mode, self._slices, self._stopped = "cycle", None, False
+        self._ended = False  # the thread has ended (the program ended, or free())
+        self._thread = threading.Thread(target=self._loop, daemon=True)
+        self._thread.start()
+
+    def _send(self, sig):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+
+    def _loop(self):
+        while True:
+            with self._cv:
+                self._cv.wait_for(lambda: self._mode != "hold")
+                if self._mode == "free" or self.proc.poll() is not None:
+                    break
+                self._send(signal.SIGCONT)
+                self._stopped = False
+            time.sleep(self.run)
+            with self._cv:
+                if self._mode == "free":
+                    break
+                self._send(signal.SIGSTOP)
+                if self._slices is not None:
+                    self._slices -= 1
+                    if self._slices <= 0:
+                        self._mode = "hold"
+                        self._wait_stopped()
+                        self._stopped = True
+                        self._cv.notify_all()
+                        continue
+            time.sleep(self.pause)
+        self._send(signal.SIGCONT)
+        with self._cv:
+            self._ended = True
+            self._cv.notify_all()
+
+    def _wait_stopped(self):
+        # Every thread in the stopped state, "T" in /proc (at most a second).
+        task_dir = "/proc/%d/task" % self.proc.pid
+        end = time.monotonic() + 1
+        while time.monotonic() < end and self.proc.poll() is None:
+            try:
+                states = []
+                for task in os.listdir(task_dir):
+                    with open(os.path.join(task_dir, task, "stat")) as f:
+                        states.append(f.read().rsplit(")", 1)[1].split()[0])
+            except OSError:
+                states = []
+            if states and all(s in "Tt" for s in states):
+                return
+            time.sleep(0.001)
+
+    def cycle(self, slices=None):
+        """Runs the duty cycle; with `slices`, that many turns, then holds the program
+        and returns once it has stopped."""
+        with self._cv:
+            self._mode, self._slices, self._stopped = "cycle", slices, False
+            self._cv.notify_all()
+            if slices is not None:
+                self._cv.wait_for(lambda: self._stopped or self._ended)
+
+    def hold(self):
+        """Stops the program at the end of the turn under way (or of one more turn)."""
+        self.cycle(slices=1)
+
+    def free(self):
+        with self._cv:
+            self._mode = "free"
+            self._cv.notify_all()
+        self._thread.join()
 
 
 # ---- Texts of the program that several suites check ---------------------------------

@@ -6,31 +6,26 @@ GetImage over the local socket.
 import os
 import socket
 import struct
-import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
 import harness
 import xserver
-from harness import SLOW, wait_for
+from harness import SLOW
 
 TITLE = "tarnscan - age map"
 DAY = 86400
 # The palette, new to old (app/map_layout.cc).
 PALETTE = [(0x7a, 0xd1, 0x51), (0x35, 0xb7, 0x79), (0x1f, 0x9e, 0x89),
            (0x26, 0x82, 0x8e), (0x31, 0x68, 0x8e), (0x3e, 0x4a, 0x89)]
-# Where the map lies in a window of the default 760 x 560 (app/map_window.cc).
-MAP_LEFT, MAP_TOP = 10, 34
+# Where the map lies in a window of the default 760 x 560 (app/map_view.cc): below the
+# title line, above the legend's two rows and the status line.
+MAP_LEFT, MAP_TOP, MAP_BELOW = 10, 34, 86
 
 
 def display_env(**extra):
     return harness.base_env(display=xserver.shared().display, **extra)
-
-
-def xdotool(*args):
-    return xserver.xdotool(*args, timeout=30 * SLOW)
 
 
 def write(path, size, days):
@@ -52,28 +47,17 @@ def fixture(root):
     write(os.path.join(root, "new", "e.bin"), 100 * 1024, 3)
 
 
-class MapWindow(harness.Program):
+class MapWindow(harness.WindowProgram):
     """One running map: its process and its X id."""
 
-    def __init__(self, args, **env):
-        self._earlier = set(xserver.window_ids(TITLE))
-        super().__init__(["--map"] + list(args), env=display_env(**env))
-        found = wait_for(lambda: self._find() or self.poll() is not None, 60)
-        self.wid = found if found is not True else None
+    TITLE = TITLE
 
-    def _find(self):
-        ids = [i for i in xserver.window_ids(TITLE) if i not in self._earlier]
-        return ids[-1] if ids else None
-
-    def click(self, point, button=1):
-        xdotool("mousemove", "--window", self.wid, point[0], point[1], "click", button)
-
-    def key(self, *names):
-        xdotool("key", "--delay", 20, *names)
+    def __init__(self, args, on_start=None, **env):
+        super().__init__(["--map"] + list(args), env=display_env(**env), on_start=on_start)
 
 
-def open_map(case, *args, **env):
-    w = MapWindow(args, **env)
+def open_map(case, *args, on_start=None, **env):
+    w = MapWindow(args, on_start=on_start, **env)
     case.addCleanup(w.stop)
     case.assertTrue(w.wid, "no map window (exit %r): %s %s" % (w.poll(), w.out()[-2000:],
                                                                 w.err()[-2000:]))
@@ -98,6 +82,19 @@ def get_image(display, window, x, y, width, height):
             return None
         length = struct.unpack("<I", head[4:8])[0]
         return xserver._read(sock, length * 4)
+
+
+def map_colour_counts(png):
+    """How many pixels of each palette colour the map's rows of a screenshot hold (the
+    legend's swatches below them use the colours too)."""
+    counts = {c: 0 for c in PALETTE}
+    width, height = png.size()
+    for y in range(MAP_TOP, height - MAP_BELOW):
+        for x in range(width):
+            p = png.pixel(x, y)[:3]
+            if p in counts:
+                counts[p] += 1
+    return counts
 
 
 class NoDisplay(unittest.TestCase):
@@ -129,18 +126,29 @@ class Areas(unittest.TestCase):
             self.assertIn("%s/old" % root, out)
             png = harness.read_png(shot)
             width, height = png.size()
-            counts = {c: 0 for c in PALETTE}
-            # Only the map's rows: the legend's swatches below it use the colours too.
-            for y in range(MAP_TOP, height - 64):
-                for x in range(width):
-                    p = png.pixel(x, y)[:3]
-                    if p in counts:
-                        counts[p] += 1
+            counts = map_colour_counts(png)
             new, mid, old = counts[PALETTE[1]], counts[PALETTE[3]], counts[PALETTE[5]]
             total = new + mid + old
-            self.assertGreater(total, 0.8 * (width - 20) * (height - 98))
+            self.assertGreater(total, 0.8 * (width - 20) * (height - MAP_TOP - MAP_BELOW))
             for got, want in ((old, 400 / 700), (mid, 200 / 700), (new, 100 / 700)):
                 self.assertAlmostEqual(got / total, want, delta=0.03, msg=str(counts))
+            # The legend: every swatch once, with room on its left that no text of the
+            # entry before it runs into.
+            background = png.pixel(2, 2)
+            swatches = {}
+            for y in range(height - MAP_BELOW, height - 30):
+                for x in range(1, width):
+                    p = png.pixel(x, y)
+                    if p in counts and png.pixel(x - 1, y) not in counts:
+                        swatches.setdefault(p, set()).add((x, y))
+            self.assertEqual(sorted(swatches), sorted(PALETTE))
+            for colour, points in swatches.items():
+                xs = {x for x, _ in points}
+                self.assertEqual(len(xs), 1, "one swatch of %r" % (colour,))
+                x0, ys = xs.pop(), [y for _, y in points]
+                for y in range(min(ys), max(ys) + 1):
+                    for x in range(max(0, x0 - 11), x0 - 1):
+                        self.assertEqual(png.pixel(x, y), background, "left of %r" % (colour,))
 
 
 class Navigate(unittest.TestCase):
@@ -179,40 +187,137 @@ class Navigate(unittest.TestCase):
 
 
 class LongScan(unittest.TestCase):
+    """A scan that the program, slowed down, takes seconds over: 41,600 directories
+    (reading a directory costs the walk far more than a file, and making one costs the
+    fixture little), 1,600 files of 1,000 bytes."""
+
     TYPES = True
 
-    def test_progress_advances_and_escape_ends_promptly(self):
-        with tempfile.TemporaryDirectory() as d:
-            root = os.path.join(d, "tree")
-            subprocess.run([sys.executable, os.path.join(harness.SOURCE_DIR, "bench",
-                                                         "gen_tree.py"), root,
-                            "--files", "150000", "--dirs", "3000"], check=True,
-                           stdout=subprocess.DEVNULL)
-            # On one CPU (the map inherits this process's), shared with three busy loops:
-            # the scan takes seconds.
-            cpus = os.sched_getaffinity(0)
-            self.addCleanup(os.sched_setaffinity, 0, cpus)
-            os.sched_setaffinity(0, {min(cpus)})
-            for _ in range(3):
-                hog = subprocess.Popen([sys.executable, "-c", "while True: pass"])
-                self.addCleanup(hog.wait)
-                self.addCleanup(hog.kill)
-            w = open_map(self, root)
-            w.click((MAP_LEFT + 20, MAP_TOP + 100))  # the focus; no zoom while scanning
-            wid = int(w.wid)
-            display = xserver.shared().display
-            status = lambda: get_image(display, wid, 10, 560 - 30, 740, 22)
-            first = wait_for(status, 10)
-            time.sleep(0.6)
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.root = os.path.join(cls.dir.name, "tree")
+        for a in range(40):
+            for b in range(40):
+                for c in range(25):
+                    os.makedirs(os.path.join(cls.root, "a%d" % a, "b%d" % b, "c%d" % c))
+                with open(os.path.join(cls.root, "a%d" % a, "b%d" % b, "f"), "wb") as f:
+                    f.write(b"x" * 1000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def open_slowed(self, *args):
+        """The map of the tree and its Throttle, held once the window is there: on two
+        CPUs (it inherits this thread's at its start: two workers, and the window's
+        thread is not crowded out within a turn), slowed down from its start to a
+        fifteenth of the time running."""
+        cpus = os.sched_getaffinity(0)
+        self.addCleanup(os.sched_setaffinity, 0, cpus)
+        throttles = []
+
+        def started(program):
+            os.sched_setaffinity(0, cpus)
+            throttles.append(harness.Throttle(program.proc))
+
+        os.sched_setaffinity(0, set(sorted(cpus)[:2]))
+        w = open_map(self, self.root, *args, on_start=started)
+        throttle = throttles[0]
+        self.addCleanup(throttle.free)
+        throttle.hold()
+        return w, throttle
+
+    def progress_captures(self, w, throttle):
+        """Two captures of the status line while the scan runs, the second after the
+        progress was redrawn: a turn at a time until the line shows the progress; then a
+        few turns to scan a part of the tree, a pause held (longer than the time between
+        two updates: the clock runs on while it is stopped) and a turn at a time again
+        until the line has changed. Every capture is taken while it is stopped."""
+        display = xserver.shared().display
+        status = lambda: get_image(display, int(w.wid), 10, 560 - 30, 740, 22)
+        first = status()
+        for _ in range(400):
+            if first and len(set(first[i:i + 4] for i in range(0, len(first), 4))) > 1:
+                break
+            throttle.cycle(slices=1)
+            first = status()
+        throttle.cycle(slices=3)
+        time.sleep(0.3)
+        second = status()
+        for _ in range(400):
+            if second != first or "by directory" in w.out():
+                break
+            throttle.cycle(slices=1)
             second = status()
-            if "by directory" in w.out():
-                self.skipTest("the scan ended before the second capture")
-            self.assertIsNotNone(first)
-            self.assertNotEqual(first, second, "the status line did not change")
-            start = time.monotonic()
-            w.key("Escape")
-            self.assertEqual(w.wait_exit(limit=1), 0)
-            self.assertLess(time.monotonic() - start, 1.0 * SLOW)
+        return first, second
+
+    def test_progress_advances_and_escape_ends_mid_scan(self):
+        # NOTE: on a loaded machine the window's thread, which waits on the X server, now
+        # and then falls so far behind the walk that the scan ends before the second
+        # capture. That run says nothing either way and is made again, twice at most; a
+        # status line that never changes fails every run.
+        for _ in range(3):
+            w, throttle = self.open_slowed()
+            first, second = self.progress_captures(w, throttle)
+            if "by directory" not in w.out():
+                break
+            throttle.free()
+            w.stop()
+        self.assertIsNotNone(first)
+        self.assertNotEqual(first, second, "the status line did not change")
+        self.assertNotIn("by directory", w.out(), "the scan ended too soon, three times")
+        # Escape while it runs (still slowed down): it ends long before the scan would.
+        throttle.cycle()
+        start = time.monotonic()
+        w.key("Escape")
+        throttle.free()
+        self.assertEqual(w.wait_exit(limit=1), 0)
+        self.assertLess(time.monotonic() - start, 1.0 * SLOW)
+        self.assertNotIn("by directory", w.out(), "the scan ran to its end")
+
+    def test_log_starts_at_once_and_screenshot_waits_for_the_map(self):
+        shot = os.path.join(self.dir.name, "long.png")
+        log = os.path.join(self.dir.name, "long.csv")
+        w, throttle = self.open_slowed("--screenshot", shot, "--logging", log)
+        # The log's first row comes while the scan is still under way.
+        for _ in range(400):
+            if harness.log_events(log):
+                break
+            throttle.cycle(slices=1)
+        self.assertEqual(harness.log_events(log)[:1], ["sample"])
+        self.assertNotIn("by directory", w.out(), "the scan ended too soon")
+        throttle.free()
+        self.assertTrue(w.wait_out("by directory"), w.err())
+        ended = time.monotonic()
+        self.assertTrue(harness.ended_with(w.wait_exit(), 0), w.err())
+        # Captured once the map has settled, not before it was there.
+        self.assertGreater(time.monotonic() - ended, 1.5)
+        counts = map_colour_counts(harness.read_png(shot))
+        self.assertGreater(sum(counts.values()), 0.5 * (760 - 20) * (560 - MAP_TOP - MAP_BELOW),
+                           counts)
+
+
+class Services(unittest.TestCase):
+    def test_refused_log_is_reported_before_any_scan(self):
+        # A log whose header is another's: refused at once, with or without a
+        # screenshot to take later, and the file is kept.
+        with tempfile.TemporaryDirectory() as d:
+            fixture(os.path.join(d, "tree"))
+            log = os.path.join(d, "other.csv")
+            for extra in ([], ["--screenshot", os.path.join(d, "s.png")]):
+                with self.subTest(extra=extra):
+                    with open(log, "w") as f:
+                        f.write("timestamp,app,event\n")
+                    r = harness.run(["--map", os.path.join(d, "tree"), "--logging", log] + extra,
+                                    env=display_env())
+                    self.assertEqual(r.returncode, 2)
+                    self.assertIn("error: logging file %s exists with different header" % log,
+                                  harness.text(r.stderr))
+                    self.assertEqual(r.stdout, b"", "no scan ends before the refusal")
+                    self.assertFalse(os.path.exists(os.path.join(d, "s.png")))
+                    with open(log) as f:
+                        self.assertEqual(f.read(), "timestamp,app,event\n")
 
 
 if __name__ == "__main__":
