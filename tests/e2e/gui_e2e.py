@@ -5,7 +5,6 @@ Result the window shows is also printed on the console, which the cases read bac
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -15,7 +14,6 @@ from harness import SLOW, near, wait_for
 TITLE = "tarnscan - wrenkit"
 HELPER = harness.helper("wm_delete_xlib")
 EXAMPLE_SUMMARY = "example tree, new 100B, mid 2000B at 40 days, old 30000B at 400 days"
-DAY = 86400
 
 # Window-relative points of the layout.
 SCAN, SELFTEST, MOCK = (95, 149), (270, 149), (475, 149)
@@ -61,14 +59,6 @@ def open_window(case, *args, **kw):
     return w
 
 
-def write(path, size, days):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"x" * size)
-    t = time.time() - days * DAY
-    os.utime(path, (t, t))
-
-
 class StartUp(unittest.TestCase):
     def test_title_size_and_launch_report(self):
         width, height = map(int, xdotool("getdisplaygeometry").split())
@@ -106,9 +96,9 @@ class Actions(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.root = os.path.join(cls.tmp.name, "tree")
-        write(os.path.join(cls.root, "ancient.txt"), 10, 800)
-        write(os.path.join(cls.root, "old.bin"), 5000, 400)
-        write(os.path.join(cls.root, "sub", "mid.bin"), 3000, 40)
+        harness.write_aged(os.path.join(cls.root, "ancient.txt"), 10, 800)
+        harness.write_aged(os.path.join(cls.root, "old.bin"), 5000, 400)
+        harness.write_aged(os.path.join(cls.root, "sub", "mid.bin"), 3000, 40)
         cls.window = None
         cls.texts = {DIR_ENTRY: "", TOP_ENTRY: "", MINSIZE_ENTRY: ""}
 
@@ -193,7 +183,7 @@ class ScanButtonKey(unittest.TestCase):
     def test_return_on_the_clicked_scan_button_scans_again(self):
         # A window of its own: once an entry has had the focus, it takes every key.
         with tempfile.TemporaryDirectory() as tmp:
-            write(os.path.join(tmp, "a.txt"), 10, 3)
+            harness.write_aged(os.path.join(tmp, "a.txt"), 10, 3)
             w = open_window(self, cwd=tmp)
             head = "age distribution in . (by mtime):"
             w.click(SCAN)  # focuses the button

@@ -66,6 +66,15 @@ def run(args, env=None, cwd=None, timeout=120, stdin=None, program=None):
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+def write_aged(path, size, days):
+    """A file of `size` bytes at `path` (its folders made), last written `days` days ago."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"x" * size)
+    t = time.time() - days * 86400
+    os.utime(path, (t, t))
+
+
 def wait_for(cond, limit, interval=0.02):
     """Polls `cond` until it gives a true value or `limit` seconds (stretched by SLOW)
     have passed; returns its last value."""

@@ -15,7 +15,6 @@ import xserver
 from harness import SLOW
 
 TITLE = "tarnscan - age map"
-DAY = 86400
 # The palette, new to old (app/map_layout.cc).
 PALETTE = [(0x7a, 0xd1, 0x51), (0x35, 0xb7, 0x79), (0x1f, 0x9e, 0x89),
            (0x26, 0x82, 0x8e), (0x31, 0x68, 0x8e), (0x3e, 0x4a, 0x89)]
@@ -28,23 +27,15 @@ def display_env(**extra):
     return harness.base_env(display=xserver.shared().display, **extra)
 
 
-def write(path, size, days):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"x" * size)
-    t = time.time() - days * DAY
-    os.utime(path, (t, t))
-
-
 def fixture(root):
     """Top-level directories in one bucket each: old 400 KiB (> 1 year), mid 200 KiB
     (30-90 days), new 100 KiB (1-7 days), spread over subdirectories (`old` holds
     `old/big` and `old/small`)."""
-    write(os.path.join(root, "old", "big", "a.bin"), 300 * 1024, 500)
-    write(os.path.join(root, "old", "small", "b.bin"), 100 * 1024, 500)
-    write(os.path.join(root, "mid", "c.bin"), 120 * 1024, 40)
-    write(os.path.join(root, "mid", "sub", "d.bin"), 80 * 1024, 40)
-    write(os.path.join(root, "new", "e.bin"), 100 * 1024, 3)
+    harness.write_aged(os.path.join(root, "old", "big", "a.bin"), 300 * 1024, 500)
+    harness.write_aged(os.path.join(root, "old", "small", "b.bin"), 100 * 1024, 500)
+    harness.write_aged(os.path.join(root, "mid", "c.bin"), 120 * 1024, 40)
+    harness.write_aged(os.path.join(root, "mid", "sub", "d.bin"), 80 * 1024, 40)
+    harness.write_aged(os.path.join(root, "new", "e.bin"), 100 * 1024, 3)
 
 
 class MapWindow(harness.WindowProgram):
