@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/render_mode.h"
+#include "platform/console.h"
 
 VnOptions g_opts;
 
@@ -79,6 +81,12 @@ bool is_app_option(const char* arg, const std::vector<std::string>& app_options)
   return false;
 }
 
+// Messages that echo what was typed go out as the console shows them (UTF-16 on a
+// Windows console), or as bytes anywhere else.
+void put_text(std::FILE* stream, const std::string& text) {
+  platform_console_write(stream, text.data(), text.size());
+}
+
 // Makes the theme named `key` the chosen one of `out` and the active one (one and the
 // same for g_opts). An unknown key clears the choice and reports it, with the theme
 // list, on `err_stream`.
@@ -86,7 +94,7 @@ bool select_theme(const char* key, std::FILE* err_stream, VnOptions& out) {
   const VnTheme* theme = vn_theme_find(key);
   out.theme = theme;
   if (!theme) {
-    std::fprintf(err_stream, "error: unknown theme '%s'\n", key);
+    put_text(err_stream, std::string("error: unknown theme '") + key + "'\n");
     vn_theme_list(err_stream);
     return false;
   }
@@ -189,8 +197,8 @@ int parse_args(const ParseContext& c, int argc, char** argv) {
       out.rest.push_back(arg);
     }
     if (!error.empty()) {
-      std::fprintf(c.err_stream, "error: %s\n%s", error.c_str(),
-                   vn_options_usage(c.app, c.usage_line, c.log_fields).c_str());
+      put_text(c.err_stream,
+               "error: " + error + "\n" + vn_options_usage(c.app, c.usage_line, c.log_fields));
       return 2;
     }
   }

@@ -177,6 +177,19 @@ class Console(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
+    def test_refused_options_echo_the_names(self):
+        # The common options' own messages repeat what was typed.
+        for kind, name, _ in NAMES:
+            for args, line in ((["--theme", name], "error: unknown theme '%s'" % name),
+                               (["--x-" + name], "error: unknown option --x-" + name)):
+                with self.subTest(kind=kind, args=args):
+                    rc, seen, _ = harness.run_on_terminal(args, env=harness.base_env(**UTF8_ENV),
+                                                          cwd=self.tmp, stdout_too=True)
+                    self.assertEqual(rc, 2)
+                    seen = re.sub(rb"\x1b\[K\x1b\[1C", b" ", seen)
+                    seen = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", seen).replace(b"\r", b"")
+                    self.assertIn(shown(line), seen)
+
     def test_the_report_and_the_progress_line_show_the_names(self):
         rc, seen, _ = harness.run_on_terminal([self.top, "-n", str(len(self.files))],
                                               env=harness.base_env(**UTF8_ENV), cwd=self.tmp,
