@@ -13,7 +13,7 @@ namespace {
 
 struct Pending {
   std::int32_t dir;
-  VnRect area;
+  VnRect area;  // the directory's whole tile (the area shown, for the top)
   std::int32_t depth;
 };
 
@@ -43,7 +43,20 @@ std::vector<MapTile> map_layout(const MapTree& tree, std::int32_t dir, const VnR
           static_cast<double>(map_bytes_total(tree.dirs[static_cast<std::size_t>(c)].bytes)));
     }
     weights.push_back(static_cast<double>(map_bytes_total(d.own.bytes)));
-    const std::vector<VnRect> rects = vn_treemap_squarify(weights, p.area);
+    // Tiles draw their border on their top and left side, so a directory's tiles start
+    // one line in from those two sides of its own (the far sides are its neighbours'
+    // borders): its edge shows as a double line. Where only one of its tiles would be
+    // drawn, that one takes the whole tile instead, or a chain of such directories would
+    // stack a line for every level.
+    std::vector<VnRect> rects = vn_treemap_squarify(
+        weights,
+        p.depth == 0 ? p.area : VnRect{p.area.x1 + 1, p.area.y1 + 1, p.area.x2, p.area.y2});
+    if (p.depth > 0) {
+      int drawn = 0;
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        if (weights[i] > 0 && big_enough(rects[i], min_side)) ++drawn;
+      if (drawn == 1) rects = vn_treemap_squarify(weights, p.area);
+    }
     for (std::size_t i = 0; i < rects.size(); ++i) {
       if (!(weights[i] > 0)) continue;
       if (p.depth > 0 && !big_enough(rects[i], min_side)) continue;
@@ -54,8 +67,8 @@ std::vector<MapTile> map_layout(const MapTree& tree, std::int32_t dir, const VnR
       t.dir = t.own_files ? p.dir : kids[i];
       tiles.push_back(t);
       if (t.own_files || tree.dirs[static_cast<std::size_t>(t.dir)].first_child < 0) continue;
-      const VnRect inner{t.rect.x1 + 1, t.rect.y1 + 1, t.rect.x2 - 1, t.rect.y2 - 1};
-      if (big_enough(inner, min_side)) stack.push_back(Pending{t.dir, inner, p.depth + 1});
+      const VnRect inner{t.rect.x1 + 1, t.rect.y1 + 1, t.rect.x2, t.rect.y2};
+      if (big_enough(inner, min_side)) stack.push_back(Pending{t.dir, t.rect, p.depth + 1});
     }
   }
   return tiles;

@@ -29,8 +29,10 @@ struct MapTile {
 
 // The tiles of directory `dir` of `tree` in `area`: one per child with bytes and one
 // for its own files, each area proportional to its bytes; inside each child's tile,
-// inset by one pixel, its own tiles, as long as they are at least `min_side` on both
-// sides. Parents come before the tiles they hold.
+// one pixel in from its top and left sides (where tiles draw their borders), its own
+// tiles, as long as they are at least `min_side` on both sides; where only one of them
+// would be shown, that one takes the child's whole tile. Parents come before the tiles
+// they hold.
 std::vector<MapTile> map_layout(const MapTree& tree, std::int32_t dir, const VnRect& area,
                                 double min_side = kMapMinTile);
 

@@ -157,8 +157,46 @@ TEST(MapLayout, TilesFollowTheBytes) {
     }
   }
   EXPECT_EQ(nested, 2) << "t/b's two children inside its tile";
+  // They fill it but for its top and left border lines: its far sides are its
+  // neighbours' borders, and an inset there would leave a notch of its own colour.
+  VnRect b_tile, inside{1e9, 1e9, -1e9, -1e9};
+  for (const MapTile& t : tiles) {
+    if (t.depth == 0 && t.dir == 2 && !t.own_files) b_tile = t.rect;
+    if (t.depth != 1) continue;
+    inside = VnRect{std::min(inside.x1, t.rect.x1), std::min(inside.y1, t.rect.y1),
+                    std::max(inside.x2, t.rect.x2), std::max(inside.y2, t.rect.y2)};
+  }
+  EXPECT_DOUBLE_EQ(inside.x1, b_tile.x1 + 1);
+  EXPECT_DOUBLE_EQ(inside.y1, b_tile.y1 + 1);
+  EXPECT_DOUBLE_EQ(inside.x2, b_tile.x2);
+  EXPECT_DOUBLE_EQ(inside.y2, b_tile.y2);
   // A tile too small for the tiles inside it shows none.
   EXPECT_EQ(map_layout(tree, 0, VnRect{0, 0, 12, 8}).size(), 3u);
+}
+
+TEST(MapLayout, AChainOfSoleSubdirectoriesKeepsOneTile) {
+  // Only the last directory of a chain holds bytes: every level's tile is the same
+  // rectangle, so no border line stacks on another.
+  MapSink sink;
+  add(sink, "t", counts(0, 0, 0));
+  add(sink, "t/other", counts(5, 300, 500));
+  std::string chain = "t/a";
+  for (int i = 0; i < 6; ++i, chain += "/a") add(sink, chain, counts(0, 0, 0));
+  add(sink, chain, counts(5, 700, 500));
+  const MapTree tree = map_tree_build(sink, "t");
+  const std::vector<MapTile> tiles = map_layout(tree, 0, VnRect{0, 0, 400, 250});
+  VnRect first{};
+  int levels = 0;
+  for (const MapTile& t : tiles) {
+    if (map_dir_path(tree, t.dir).rfind("t/a", 0) != 0) continue;
+    SCOPED_TRACE(map_dir_path(tree, t.dir));
+    if (levels++ == 0) first = t.rect;
+    EXPECT_DOUBLE_EQ(t.rect.x1, first.x1);
+    EXPECT_DOUBLE_EQ(t.rect.y1, first.y1);
+    EXPECT_DOUBLE_EQ(t.rect.x2, first.x2);
+    EXPECT_DOUBLE_EQ(t.rect.y2, first.y2);
+  }
+  EXPECT_EQ(levels, 7);
 }
 
 }  // namespace
