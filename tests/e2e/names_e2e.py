@@ -155,17 +155,20 @@ class Console(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # Many entries, so that the scan takes well over half a second and the progress
-        # line shows: hard links to one file on a memory file system are quick to make.
-        base = "/dev/shm" if os.path.isdir("/dev/shm") else None
-        cls.tmp = tempfile.mkdtemp(prefix="tarnscan-e2e-", dir=base)
+        # line shows: hard links to a few files. NOTE: on disk, not on the memory file
+        # system, where every link takes one of its inodes and other suites' trees of a
+        # million names need them at the same time; a file on disk takes 65,000 links.
+        cls.tmp = tempfile.mkdtemp(prefix="tarnscan-e2e-")
         cls.top = "Названия-\U0001F600"
         root = os.path.join(cls.tmp, cls.top)
         many = os.path.join(root, "many")
         os.makedirs(many)
-        first = os.path.join(many, "f0")
-        open(first, "wb").close()
-        for i in range(1, 400000):
-            os.link(first, os.path.join(many, "f%d" % i))
+        for i in range(400000):
+            if i % 50000 == 0:
+                first = os.path.join(many, "f%d" % i)
+                open(first, "wb").close()
+            else:
+                os.link(first, os.path.join(many, "f%d" % i))
         now = time.time()
         cls.files = []
         for i, (_, name, stem) in enumerate(NAMES):
