@@ -66,12 +66,13 @@ def run(args, env=None, cwd=None, timeout=120, stdin=None, program=None):
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
-def write_aged(path, size, days):
-    """A file of `size` bytes at `path` (its folders made), last written `days` days ago."""
+def write_aged(path, size, days, now=None, slack=0):
+    """A file of `size` bytes at `path` (its folders made), last written `days` days and
+    `slack` seconds before `now` (the present when None)."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(b"x" * size)
-    t = time.time() - days * 86400
+    t = (time.time() if now is None else now) - days * 86400 - slack
     os.utime(path, (t, t))
 
 

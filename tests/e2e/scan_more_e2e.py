@@ -14,7 +14,6 @@ import unittest
 
 import harness
 
-DAY = 86400
 NOW = time.time()
 # rel path, size, age in days: ages lie well inside their buckets.
 TREE = [("p1/a", 100, 3), ("p1/deep/b", 2000, 400), ("p1/c.log", 50, 800),
@@ -25,18 +24,12 @@ TREE = [("p1/a", 100, 3), ("p1/deep/b", 2000, 400), ("p1/c.log", 50, 800),
 
 def make_tree(root):
     for rel, size, days in TREE:
-        p = os.path.join(root, *rel.split("/"))
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(b"x" * size)
-        when = NOW - days * DAY - 3600
-        os.utime(p, (when, when))
+        harness.write_aged(os.path.join(root, *rel.split("/")), size, days, now=NOW, slack=3600)
 
 
 def scan(args, cwd):
     r = harness.run(args, cwd=cwd)
-    return (r.returncode, r.stdout.replace(b"\r\n", b"\n").decode("utf-8", "replace"),
-            r.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace"))
+    return r.returncode, harness.text(r.stdout), harness.text(r.stderr)
 
 
 class Merge(unittest.TestCase):

@@ -17,7 +17,6 @@ import unittest
 
 import harness
 
-DAY = 86400
 NOW = time.time()
 # rel path, size, age in days
 TREE = [("top.txt", 100, 3), ("a/x", 1000, 400), ("a/y", 2000, 10), ("a/deep/z", 3000, 800),
@@ -35,12 +34,7 @@ def bucket(days):
 
 def make_tree(root, files):
     for rel, size, days in files:
-        p = os.path.join(root, *rel.split("/"))
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(b"x" * size)
-        when = NOW - days * DAY - 30
-        os.utime(p, (when, when))
+        harness.write_aged(os.path.join(root, *rel.split("/")), size, days, now=NOW, slack=30)
 
 
 def scan(args, cwd, **kw):
